@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class Desktop;
+class PadFields;
+
+// The folder "Local PADs" beside the program: made when missing, listed anew each time
+// the PAD chooser opens, and the chosen file read into PadText.
+class LocalPads
+{
+public:
+    explicit LocalPads(Desktop &desktop);
+
+    QString folderPath() const;                 // program folder + "/Local PADs"
+    QString filePath(const QString &name) const; // folder path + "/" + name
+
+    // Makes sure of the folder and lists its "*.xml" files, sorted without regard to
+    // case. nullopt when a failure was reported with the folder message box; the caller
+    // then keeps the list it had.
+    std::optional<QStringList> LoadLocalPadList();
+
+    // Reads the file of entry name whole into pad. On failure returns false silently and
+    // PadText keeps the text loaded before.
+    bool LoadPad(const QString &name, PadFields &pad);
+
+private:
+    Desktop &m_desktop;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+class Desktop;
+
+// One row of the grab table: the caption of grab button lblGrab(index) and the PAD
+// element whose text it copies. The release date (index 5) has no single field.
+struct GrabRow
+{
+    const char *caption;
+    const char *field; // nullptr for the release date
+};
+
+inline constexpr int GrabCount = 23;
+inline constexpr int GrabDateIndex = 5;
+extern const std::array<GrabRow, GrabCount> GrabTable;
+
+// The loaded PAD file's text and the lookup of its fields.
+class PadFields
+{
+public:
+    // Replaces PadText with the file's bytes, unchanged.
+    void setPadText(const QByteArray &text);
+    const QByteArray &PadText() const { return m_text; }
+
+    // The bytes between the first opening tag <tagName> and the first closing tag
+    // </tagName> of PadText, tag names matched without regard to case (ASCII letters);
+    // the empty text when either is missing or the closing tag comes first. Attributes,
+    // blanks inside the tag and self-closing tags do not match. Never fails.
+    QByteArray GetPadTag(QByteArrayView tagName) const;
+
+    // The bytes that grab button index copies (the release date built as
+    // month/day/year); empty for an index outside the table.
+    QByteArray fieldValue(int index) const;
+    // The same, decoded for the clipboard: as UTF-8 when the whole PadText is valid
+    // UTF-8, else as Windows-1252.
+    QString fieldText(int index) const;
+    QString decode(const QByteArray &bytes) const;
+
+    // The action of grab button index: clears the clipboard, then writes the field's
+    // text to it (also when empty). An index outside the table leaves the clipboard
+    // empty. Clipboard failures are ignored.
+    void GrabField(int16_t index, Desktop &desktop) const;
+
+private:
+    QByteArray m_text;
+    QByteArray m_lower; // PadText with ASCII letters lower-cased, made once per text
+    bool m_utf8 = true;
+};
