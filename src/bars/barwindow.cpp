@@ -1,0 +1,149 @@
+#include "bars/barwindow.h"
+
+#include "platform/twips.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+int mouseButtonCode(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton:
+        return 1;
+    case Qt::RightButton:
+        return 2;
+    case Qt::MiddleButton:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+int mouseButtonsCode(Qt::MouseButtons buttons)
+{
+    int code = 0;
+    if (buttons & Qt::LeftButton)
+        code |= 1;
+    if (buttons & Qt::RightButton)
+        code |= 2;
+    if (buttons & Qt::MiddleButton)
+        code |= 4;
+    return code;
+}
+
+BarWindow::BarWindow(double clientWidthTwips, double clientHeightTwips, const QColor &background,
+                     QWidget *parent)
+    : QWidget(parent)
+{
+    const int b = BorderPixels;
+    setFixedSize(Twips::toPixels(clientWidthTwips) + 2 * b,
+                 Twips::toPixels(clientHeightTwips) + 2 * b);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, background);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    m_place = pos();
+}
+
+void BarWindow::placeControl(QWidget *child, double left, double top, double width,
+                             double height)
+{
+    const int b = BorderPixels;
+    child->setGeometry(Twips::toPixels(left) + b, Twips::toPixels(top) + b,
+                       Twips::toPixels(width), Twips::toPixels(height));
+}
+
+TwipsRect BarWindow::twipsRect() const
+{
+    return {Twips::fromPixels(m_place.x()), Twips::fromPixels(m_place.y()),
+            Twips::fromPixels(width()), Twips::fromPixels(height())};
+}
+
+void BarWindow::moveTwips(double left, double top)
+{
+    m_place = QPoint(Twips::toPixels(left), Twips::toPixels(top));
+    move(m_place);
+}
+
+void BarWindow::passMouseEventsOn(QWidget *child)
+{
+    child->installEventFilter(this);
+}
+
+void BarWindow::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    QPainter p(this);
+    p.setPen(QPen(palette().color(QPalette::WindowText), 1));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+QPoint BarWindow::controlOrigin(const QWidget *control) const
+{
+    if (control == this)
+        return m_place + QPoint(BorderPixels, BorderPixels);
+    return m_place + control->mapTo(this, QPoint(0, 0));
+}
+
+QPointF BarWindow::controlTwips(const QWidget *control, const QMouseEvent *event) const
+{
+    const QPointF local = event->globalPosition() - QPointF(controlOrigin(control));
+    return {Twips::fromPixels(local.x()), Twips::fromPixels(local.y())};
+}
+
+bool BarWindow::handleMouse(const QWidget *control, QMouseEvent *event)
+{
+    const QPointF at = controlTwips(control, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        emit barMouseDown(mouseButtonCode(event->button()), at.x(), at.y());
+        return true;
+    case QEvent::MouseMove:
+        emit barMouseMove(mouseButtonsCode(event->buttons()), at.x(), at.y());
+        return true;
+    case QEvent::MouseButtonRelease:
+        emit barMouseUp(mouseButtonCode(event->button()), at.x(), at.y());
+        return true;
+    case QEvent::MouseButtonDblClick:
+        emit barDoubleClick();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void BarWindow::mousePressEvent(QMouseEvent *event)
+{
+    handleMouse(this, event);
+}
+
+void BarWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    handleMouse(this, event);
+}
+
+void BarWindow::mouseReleaseEvent(QMouseEvent *event)
+{
+    handleMouse(this, event);
+}
+
+void BarWindow::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    handleMouse(this, event);
+}
+
+bool BarWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        if (auto *w = qobject_cast<QWidget *>(watched))
+            return handleMouse(w, static_cast<QMouseEvent *>(event));
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
