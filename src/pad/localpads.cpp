@@ -1,0 +1,81 @@
+#include "localpads.h"
+
+#include "padfields.h"
+#include "platform/desktop.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString FolderName = QStringLiteral("Local PADs");
+const QString FolderReportText =
+    QStringLiteral("Failed to find sub folder named LOCAL PADS. Unable to load a local PAD.");
+const QString FolderReportTitle = QStringLiteral("Folder path error");
+
+// Case-insensitive first, so "Alpha" < "beta" < "Charlie"; names that differ only in
+// case are then ordered by their exact text, so the order never depends on the order in
+// which the folder listed them.
+bool padNameLess(const QString &a, const QString &b)
+{
+    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+    if (folded != 0)
+        return folded < 0;
+    return QString::compare(a, b, Qt::CaseSensitive) < 0;
+}
+
+} // namespace
+
+LocalPads::LocalPads(Desktop &desktop) : m_desktop(desktop) {}
+
+QString LocalPads::folderPath() const
+{
+    // The program folder carries no separator at its end, except at the root, where the
+    // doubled separator is accepted by the file system.
+    return m_desktop.programFolder() + QLatin1Char('/') + FolderName;
+}
+
+QString LocalPads::filePath(const QString &name) const
+{
+    return folderPath() + QLatin1Char('/') + name;
+}
+
+std::optional<QStringList> LocalPads::LoadLocalPadList()
+{
+    const QString folder = folderPath();
+    const auto report = [this]() -> std::optional<QStringList> {
+        m_desktop.messageBox(FolderReportText, Desktop::MbCriticalStop, FolderReportTitle);
+        return std::nullopt;
+    };
+
+    if (m_desktop.exists(folder)) {
+        // Something visible holds the name. A folder is used whatever else its attributes
+        // say; anything else (a plain file) cannot be replaced, so making the folder fails.
+        const int attrs = m_desktop.attributes(folder);
+        if (attrs < 0)
+            return report();
+        if (!(attrs & Desktop::AttrDirectory) && !m_desktop.makeFolder(folder))
+            return report();
+    } else if (!m_desktop.makeFolder(folder)) {
+        // No usable entry: a program folder that cannot be written, or a hidden or system
+        // entry in the way. Reported the same way, so the user learns why the list is empty.
+        return report();
+    }
+
+    std::optional<QStringList> names = m_desktop.listFiles(folder, QStringLiteral("*.xml"));
+    if (!names)
+        return report();
+    std::sort(names->begin(), names->end(), padNameLess);
+    return names;
+}
+
+bool LocalPads::LoadPad(const QString &name, PadFields &pad)
+{
+    // Read from disk on every choice, also of the same entry: the user may have edited
+    // the file in between. An empty file is a valid (if useless) PAD: every field reads
+    // empty.
+    const std::optional<QByteArray> bytes = m_desktop.readWholeFile(filePath(name));
+    if (!bytes)
+        return false;
+    pad.setPadText(*bytes);
+    return true;
+}

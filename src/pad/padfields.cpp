@@ -1,0 +1,156 @@
+#include "padfields.h"
+
+#include "platform/desktop.h"
+
+#include <string.h>
+
+const std::array<GrabRow, GrabCount> GrabTable = {{
+    {"Auth", "Company_Name"},
+    {"@", "Author_Email"},
+    {"Site", "Company_WebSite_URL"},
+    {"Title", "Program_Name"},
+    {"Ver", "Program_Version"},
+    {"Date", nullptr},
+    {"45", "Char_Desc_45"},
+    {"80", "Char_Desc_80"},
+    {"250", "Char_Desc_250"},
+    {"450", "Char_Desc_450"},
+    {"2000", "Char_Desc_2000"},
+    {"Key", "Keywords"},
+    {"Hme", "Application_Info_URL"},
+    {"PAD", "Application_XML_File_URL"},
+    {"Scr", "Application_Screenshot_URL"},
+    {"Ico", "Application_Icon_URL"},
+    {"Pri", "Primary_Download_URL"},
+    {"Sec", "Secondary_Download_URL"},
+    {"B", "File_Size_Bytes"},
+    {"KB", "File_Size_K"},
+    {"MB", "File_Size_MB"},
+    {"Req", "Program_System_Requirements"},
+    {"OS", "Program_OS_Support"},
+}};
+
+namespace {
+
+// Only ASCII letters are folded: every byte maps to one byte, so a position in the
+// folded copy is the same position in the original, whatever the file's encoding.
+char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+QByteArray asciiLowered(QByteArrayView bytes)
+{
+    QByteArray out(bytes.size(), Qt::Uninitialized);
+    char *dst = out.data();
+    const char *src = bytes.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        dst[i] = asciiLower(src[i]);
+    return out;
+}
+
+// Windows-1252 differs from Latin-1 only in 0x80..0x9F. The five bytes that
+// Windows-1252 leaves undefined keep their Latin-1 (C1 control) code points.
+constexpr char16_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 98-9F
+};
+
+QString fromWindows1252(QByteArrayView bytes)
+{
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar *dst = out.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        dst[i] = (b >= 0x80 && b <= 0x9F) ? QChar(Cp1252High[b - 0x80]) : QChar(char16_t(b));
+    }
+    return out;
+}
+
+} // namespace
+
+void PadFields::setPadText(const QByteArray &text)
+{
+    m_text = text;
+    m_lower = asciiLowered(text);
+    m_utf8 = QByteArrayView(m_text).isValidUtf8();
+}
+
+QByteArray PadFields::GetPadTag(QByteArrayView tagName) const
+{
+    // The field is the text between the first "<t>" and the first "</t>" of the whole
+    // text (t folded to lower case), empty when either is missing or the closing tag
+    // does not come after the opening one. Positions are not limited in size: a field
+    // is found wherever it stands in the file.
+    //
+    // Both tags end in "t>", so one pass over the occurrences of "t>" finds the first
+    // opening tag (preceded by '<') and the first closing tag (preceded by "</") in
+    // order, and stops as soon as the answer is known. That reads the text once instead
+    // of twice.
+    const QByteArray t = asciiLowered(tagName);
+    const QByteArray suffix = t + '>';
+    const qsizetype openLen = t.size() + 2; // "<t>"
+    const char *h = m_lower.constData();
+    const qsizetype size = m_lower.size();
+
+    qsizetype open = -1;  // 0-based place of the first "<t>"
+    qsizetype close = -1; // 0-based place of the first "</t>"
+    qsizetype from = 0;
+    while (from < size) {
+        const void *hit =
+            memmem(h + from, size_t(size - from), suffix.constData(), size_t(suffix.size()));
+        if (!hit)
+            break;
+        const qsizetype k = static_cast<const char *>(hit) - h;
+        if (open < 0 && k >= 1 && h[k - 1] == '<') {
+            open = k - 1;
+        } else if (k >= 2 && h[k - 1] == '/' && h[k - 2] == '<') {
+            close = k - 2;
+            break; // the first closing tag decides, whether or not an opening tag came first
+        }
+        from = k + 1;
+    }
+    if (open < 0 || close < 0)
+        return {};
+    const qsizetype s = open + openLen; // first byte after the opening tag
+    const qsizetype n = close - s;
+    if (n < 0)
+        return {};
+    return m_text.mid(s, n);
+}
+
+QByteArray PadFields::fieldValue(int index) const
+{
+    if (index < 0 || index >= GrabCount)
+        return {};
+    if (index == GrabDateIndex) {
+        // Each part exactly as written, empty parts included, so the separators stay.
+        return GetPadTag("Program_Release_Month") + '/' + GetPadTag("Program_Release_Day") + '/' +
+               GetPadTag("Program_Release_Year");
+    }
+    return GetPadTag(GrabTable[size_t(index)].field);
+}
+
+QString PadFields::fieldText(int index) const
+{
+    return decode(fieldValue(index));
+}
+
+QString PadFields::decode(const QByteArray &bytes) const
+{
+    // Fields are cut at ASCII '>' and '<', so a slice of valid UTF-8 is valid UTF-8.
+    return m_utf8 ? QString::fromUtf8(bytes) : fromWindows1252(bytes);
+}
+
+void PadFields::GrabField(int16_t index, Desktop &desktop) const
+{
+    // Clearing first means a failed write leaves the clipboard empty rather than
+    // holding an older value that could be mistaken for this field. Failures of either
+    // step are not reported: the clipboard bar shows the outcome.
+    desktop.clearClipboard();
+    if (index < 0 || index >= GrabCount)
+        return;
+    desktop.setClipboardText(fieldText(index));
+}
