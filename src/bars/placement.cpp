@@ -1,0 +1,202 @@
+#include "bars/placement.h"
+
+#include "platform/conversions.h"
+
+TwipsRect dockPlacement(const TwipsRect &pad, const TwipsRect &clip)
+{
+    TwipsRect placed = clip;
+    placed.left = pad.left + (pad.width - clip.width) / 2;
+    // Above the PAD bar when there is room for the whole clipboard text bar, else below.
+    if (clip.height >= pad.top)
+        placed.top = pad.top + pad.height;
+    else
+        placed.top = pad.top - clip.height;
+    return placed;
+}
+
+bool dockCommandAvailable(bool dockForms, const TwipsRect &pad, const TwipsRect &clip,
+                          double screenWidth)
+{
+    if (!dockForms)
+        return true;
+    const double dockedLeft = pad.left + (pad.width - clip.width) / 2;
+    // Separating there would leave the clipboard text bar at or beyond its own tucked
+    // place, or with at most its height in view at the right: out of the user's reach.
+    if (dockedLeft <= clip.height - clip.width)
+        return false;
+    if (dockedLeft >= screenWidth - clip.height)
+        return false;
+    return true;
+}
+
+BarPlacement::BarPlacement(BarHost &host) : m_host(host) {}
+
+void BarPlacement::ApplyDocking()
+{
+    if (state.DockForms) {
+        m_host.setDockedCaption(Captions::SeparateBars);
+        const TwipsRect placed = dockPlacement(m_host.padBar(), m_host.clipboardBar());
+        m_host.moveClipboardBar(placed.left, placed.top);
+    } else {
+        m_host.setDockedCaption(Captions::DockBars);
+    }
+}
+
+namespace {
+
+// The drag offset in single precision, as the grab point is kept.
+float dragOffset(double position, float grab)
+{
+    return static_cast<float>(position) - grab;
+}
+
+void startDrag(DragState &drag, double x, double y)
+{
+    drag.Dragging = true;
+    drag.GrabX = static_cast<float>(x);
+    drag.GrabY = static_cast<float>(y);
+}
+
+} // namespace
+
+bool BarPlacement::padMouseDown(int button, double x, double y)
+{
+    if (button == MouseButton::Right) {
+        m_host.setDockedEnabled(true);
+        if (!dockCommandAvailable(state.DockForms, m_host.padBar(), m_host.clipboardBar(),
+                                  m_host.screenSize().width()))
+            m_host.setDockedEnabled(false);
+        return true;
+    }
+    startDrag(padDrag, x, y);
+    return false;
+}
+
+void BarPlacement::padMouseMove(int buttons, double x, double y)
+{
+    Q_UNUSED(buttons);
+    if (padDrag.Dragging && !state.LocalPadsTucked) {
+        const TwipsRect pad = m_host.padBar();
+        m_host.movePadBar(pad.left + dragOffset(x, padDrag.GrabX),
+                          pad.top + dragOffset(y, padDrag.GrabY));
+    }
+    // Snap even without a drag, so that a docked clipboard text bar never stays behind.
+    if (state.DockForms) {
+        const TwipsRect placed = dockPlacement(m_host.padBar(), m_host.clipboardBar());
+        m_host.moveClipboardBar(placed.left, placed.top);
+    }
+}
+
+void BarPlacement::padMouseUp()
+{
+    padDrag.Dragging = false;
+}
+
+void BarPlacement::padDoubleClick()
+{
+    state.LocalPadsTucked = !state.LocalPadsTucked;
+    const TwipsRect pad = m_host.padBar();
+    if (state.LocalPadsTucked) {
+        state.LocalPadsHomeLeft = RoundHalfEven(pad.left);
+        // A square of the bar's height stays in view at the screen's left edge.
+        m_host.movePadBar(pad.height - pad.width, pad.top);
+    } else {
+        m_host.movePadBar(state.LocalPadsHomeLeft, pad.top);
+    }
+    ApplyDocking();
+}
+
+void BarPlacement::clipMouseDown(int button, double x, double y)
+{
+    Q_UNUSED(button);
+    startDrag(clipDrag, x, y);
+}
+
+void BarPlacement::clipMouseMove(int buttons, double x, double y)
+{
+    if (buttons == MouseButton::Right || state.DockForms)
+        return;
+    if (clipDrag.Dragging && !state.ClipboardTextTucked) {
+        const TwipsRect clip = m_host.clipboardBar();
+        m_host.moveClipboardBar(clip.left + dragOffset(x, clipDrag.GrabX),
+                                clip.top + dragOffset(y, clipDrag.GrabY));
+    }
+}
+
+void BarPlacement::clipMouseUp()
+{
+    clipDrag.Dragging = false;
+}
+
+void BarPlacement::clipDoubleClick()
+{
+    // While docked the clipboard text bar moves only with the PAD bar.
+    if (state.DockForms)
+        return;
+    state.ClipboardTextTucked = !state.ClipboardTextTucked;
+    const TwipsRect clip = m_host.clipboardBar();
+    if (state.ClipboardTextTucked) {
+        state.ClipboardTextHomeLeft = RoundHalfEven(clip.left);
+        m_host.moveClipboardBar(clip.height - clip.width, clip.top);
+    } else {
+        m_host.moveClipboardBar(state.ClipboardTextHomeLeft, clip.top);
+    }
+}
+
+void BarPlacement::toggleClipboardState()
+{
+    // The caption names what the command will do, so it is the visibility state too.
+    const QString caption = m_host.clipboardStateCaption();
+    if (caption == Captions::HideClipboardText) {
+        m_host.setClipboardStateCaption(Captions::ShowClipboardText);
+        m_host.setClipboardBarVisible(false);
+    } else if (caption == Captions::ShowClipboardText) {
+        m_host.setClipboardStateCaption(Captions::HideClipboardText);
+        m_host.setClipboardBarVisible(true);
+    }
+}
+
+void BarPlacement::defaultStartupPosition()
+{
+    m_host.movePadBar(defaultPadLeft(), defaultPadTop());
+    m_host.showPadBar();
+    state.LocalPadsTucked = false;
+
+    m_host.moveClipboardBar(defaultClipLeft(), defaultClipTop());
+    m_host.setClipboardBarVisible(true);
+    state.ClipboardTextTucked = false;
+
+    // The home lefts are kept, and the docking is left off without placing the
+    // clipboard text bar again.
+    m_host.setClipboardStateCaption(Captions::HideClipboardText);
+    m_host.setDockedEnabled(true);
+    state.DockForms = false;
+    m_host.setDockedCaption(Captions::DockBars);
+}
+
+void BarPlacement::toggleDock()
+{
+    state.DockForms = !state.DockForms;
+    state.ClipboardTextTucked = false;
+    ApplyDocking();
+}
+
+double BarPlacement::defaultPadLeft() const
+{
+    return (m_host.screenSize().width() - m_host.padBar().width) / 2;
+}
+
+double BarPlacement::defaultPadTop() const
+{
+    return m_host.screenSize().height() - m_host.padBar().height * 2;
+}
+
+double BarPlacement::defaultClipLeft() const
+{
+    return (m_host.screenSize().width() - m_host.clipboardBar().width) / 2;
+}
+
+double BarPlacement::defaultClipTop() const
+{
+    return m_host.clipboardBar().height / 2;
+}
