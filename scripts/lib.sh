@@ -1,0 +1,133 @@
+# Shell functions shared by scripts/run, scripts/test and the end-to-end tests.
+# Source it; it sets no options of its own and changes nothing until a function is called.
+
+# Debian 12 packages needed to build Quillet.
+QUILLET_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
+    libxcb1-dev qt6-qpa-plugins fonts-dejavu-core)
+# Packages the tests, the benchmarks and the virtual display need on top.
+QUILLET_TEST_PACKAGES=(libbenchmark-dev xvfb openbox xdotool xclip x11-utils imagemagick strace)
+# What scripts/run needs to show Quillet on a virtual display.
+QUILLET_DISPLAY_PACKAGES=(xvfb openbox xdotool x11-utils imagemagick)
+
+quillet_log() { printf '%s\n' "$*" >&2; }
+
+# Installs those of the named Debian packages that are not installed yet. The package
+# lists are refreshed only when something is missing.
+quillet_ensure_packages() {
+    local missing=() p
+    for p in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$p")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    quillet_log "Installing missing Debian packages: ${missing[*]}"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null; then
+            quillet_log "Installing packages needs root or sudo."
+            return 1
+        fi
+        sudo=(sudo)
+    fi
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q || return 1
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
+        --no-install-recommends "${missing[@]}" || return 1
+}
+
+# quillet_wait_for SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds;
+# fails after SECONDS.
+quillet_wait_for() {
+    local limit=$1
+    shift
+    local tries=$((limit * 10))
+    while ((tries-- > 0)); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+quillet_pid_alive() { kill -0 "$1" 2>/dev/null; }
+
+# quillet_stop_pid PID [SECONDS]: asks a process we started to end (SIGTERM), then kills it
+# when it has not ended within SECONDS (default 5). Reaps it when it is our child.
+quillet_stop_pid() {
+    local pid=$1 limit=${2:-5}
+    [ -n "$pid" ] || return 0
+    quillet_pid_alive "$pid" || {
+        wait "$pid" 2>/dev/null
+        return 0
+    }
+    kill -TERM "$pid" 2>/dev/null
+    if ! quillet_wait_for "$limit" eval "! kill -0 $pid"; then
+        kill -KILL "$pid" 2>/dev/null
+    fi
+    wait "$pid" 2>/dev/null
+    return 0
+}
+
+# quillet_start_display DIR [SCREEN]: starts a virtual X display of its own (Xvfb picks a
+# free display number and reports it through -displayfd, so parallel runs never share one)
+# and openbox on it, with HOME and the XDG folders of the window manager inside DIR.
+# Exports DISPLAY; sets QUILLET_XVFB_PID and QUILLET_WM_PID. SCREEN defaults to 1280x1024x24.
+quillet_start_display() {
+    local dir=$1 screen=${2:-1280x1024x24}
+    mkdir -p "$dir/wm-home"
+    : >"$dir/display-number"
+    Xvfb -displayfd 9 -screen 0 "$screen" -nolisten tcp 9>"$dir/display-number" \
+        >"$dir/xvfb.log" 2>&1 &
+    QUILLET_XVFB_PID=$!
+    if ! quillet_wait_for 15 grep -q '[0-9]' "$dir/display-number"; then
+        quillet_log "Xvfb did not start:"
+        cat "$dir/xvfb.log" >&2
+        return 1
+    fi
+    export DISPLAY=":$(tr -dc 0-9 <"$dir/display-number")"
+    HOME="$dir/wm-home" XDG_CONFIG_HOME="$dir/wm-home/.config" \
+        XDG_CACHE_HOME="$dir/wm-home/.cache" XDG_DATA_HOME="$dir/wm-home/.local/share" \
+        openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+    QUILLET_WM_PID=$!
+    # openbox is ready once it has announced itself on the root window.
+    if ! quillet_wait_for 15 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'; then
+        quillet_log "openbox did not start:"
+        cat "$dir/openbox.log" >&2
+        return 1
+    fi
+}
+
+quillet_stop_display() {
+    quillet_stop_pid "${QUILLET_WM_PID:-}" 3
+    quillet_stop_pid "${QUILLET_XVFB_PID:-}" 3
+    QUILLET_WM_PID=
+    QUILLET_XVFB_PID=
+}
+
+# quillet_find_window PID WIDTH HEIGHT: prints the id of the first visible window of
+# process PID whose size is WIDTH x HEIGHT pixels; fails when there is none.
+quillet_find_window() {
+    local pid=$1 width=$2 height=$3 id
+    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        if xdotool getwindowgeometry --shell "$id" 2>/dev/null |
+            grep -qx "WIDTH=$width" &&
+            xdotool getwindowgeometry --shell "$id" 2>/dev/null | grep -qx "HEIGHT=$height"; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# The two bars in pixels at 96 dots per inch, border included.
+QUILLET_PADBAR_SIZE=(800 17)
+QUILLET_CLIPBAR_SIZE=(560 17)
+
+quillet_find_padbar() { quillet_find_window "$1" "${QUILLET_PADBAR_SIZE[@]}"; }
+quillet_find_clipbar() { quillet_find_window "$1" "${QUILLET_CLIPBAR_SIZE[@]}"; }
+
+# quillet_window_geometry ID: prints "X Y WIDTH HEIGHT" of the window in root coordinates.
+quillet_window_geometry() {
+    local X Y WIDTH HEIGHT WINDOW SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$1")" || return 1
+    echo "$X $Y $WIDTH $HEIGHT"
+}
