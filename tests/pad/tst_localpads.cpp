@@ -1,0 +1,341 @@
+#include "fakedesktop.h"
+#include "pad/localpads.h"
+#include "pad/padfields.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString ReportText =
+    QStringLiteral("Failed to find sub folder named LOCAL PADS. Unable to load a local PAD.");
+const QString ReportTitle = QStringLiteral("Folder path error");
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+// A desktop whose listing order and folder attributes the test decides.
+class ScriptedDesktop : public FakeDesktop
+{
+public:
+    using FakeDesktop::FakeDesktop;
+
+    std::optional<QStringList> listFiles(const QString &dir, const QString &pattern) override
+    {
+        if (listing)
+            return listing;
+        return FakeDesktop::listFiles(dir, pattern);
+    }
+    int attributes(const QString &path) override
+    {
+        return folderAttributes ? *folderAttributes : FakeDesktop::attributes(path);
+    }
+
+    std::optional<QStringList> listing;
+    std::optional<int> folderAttributes;
+};
+
+} // namespace
+
+class TestLocalPads : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void paths();
+    void missingFolderIsMadeSilently();
+    void emptyFolder();
+    void sortedWithoutRegardToCase();
+    void orderDoesNotDependOnListing();
+    void onlyVisibleXmlFilesListed();
+    void folderAttributesDoNotMatter_data();
+    void folderAttributesDoNotMatter();
+    void readOnlyFolderListed();
+    void plainFileInTheWay();
+    void folderCannotBeMade();
+    void systemEntryInTheWay();
+    void folderCannotBeListed();
+
+    void loadReadsTheChosenFile();
+    void loadFailureKeepsText_data();
+    void loadFailureKeepsText();
+    void emptyFileLoadsAsEmptyText();
+    void choosingAgainRereads();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_padFolder;
+};
+
+void TestLocalPads::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_padFolder = m_dir->path() + QStringLiteral("/Local PADs");
+}
+
+void TestLocalPads::paths()
+{
+    FakeDesktop desktop(m_dir->path());
+    LocalPads pads(desktop);
+    QCOMPARE(pads.folderPath(), m_padFolder);
+    QCOMPARE(pads.filePath("My Tool.xml"), m_padFolder + "/My Tool.xml");
+}
+
+void TestLocalPads::missingFolderIsMadeSilently()
+{
+    FakeDesktop desktop(m_dir->path());
+    LocalPads pads(desktop);
+    const auto list = pads.LoadLocalPadList();
+    QVERIFY(list.has_value());
+    QVERIFY(list->isEmpty());
+    QVERIFY(QFileInfo(m_padFolder).isDir());
+    QVERIFY(desktop.messages.isEmpty());
+}
+
+void TestLocalPads::emptyFolder()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir("Local PADs"));
+    FakeDesktop desktop(m_dir->path());
+    LocalPads pads(desktop);
+    QCOMPARE(pads.LoadLocalPadList(), std::optional<QStringList>(QStringList()));
+    QVERIFY(desktop.messages.isEmpty());
+}
+
+void TestLocalPads::sortedWithoutRegardToCase()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir("Local PADs"));
+    for (const char *name : {"Charlie.xml", "beta.xml", "delta.XML", "Alpha.xml", "_under.xml"})
+        QVERIFY(writeFile(m_padFolder + '/' + name, "<Program_Name>x</Program_Name>"));
+    FakeDesktop desktop(m_dir->path());
+    LocalPads pads(desktop);
+    const auto list = pads.LoadLocalPadList();
+    QVERIFY(list.has_value());
+    // Letters compare as small letters, so '_' sorts before every letter, as it does in
+    // the desktop's own sorted lists.
+    QCOMPARE(*list,
+             QStringList({"_under.xml", "Alpha.xml", "beta.xml", "Charlie.xml", "delta.XML"}));
+}
+
+void TestLocalPads::orderDoesNotDependOnListing()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir("Local PADs"));
+    ScriptedDesktop desktop(m_dir->path());
+    LocalPads pads(desktop);
+    // Names equal but for case still come in one fixed order.
+    const QStringList expected = {"apple.xml", "SAME.xml", "Same.xml", "same.xml", "Zed.xml"};
+    QStringList shuffled = {"same.xml", "Zed.xml", "SAME.xml", "apple.xml", "Same.xml"};
+    for (int round = 0; round < shuffled.size(); ++round) {
+        desktop.listing = shuffled;
+        QCOMPARE(pads.LoadLocalPadList(), std::optional<QStringList>(expected));
+        shuffled.move(0, shuffled.size() - 1);
+    }
+    std::reverse(shuffled.begin(), shuffled.end());
+    desktop.listing = shuffled;
+    QCOMPARE(pads.LoadLocalPadList(), std::optional<QStringList>(expected));
+}
+
+void TestLocalPads::onlyVisibleXmlFilesListed()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir("Local PADs"));
+    QVERIFY(writeFile(m_padFolder + "/tool.xml", "<Program_Name>x</Program_Name>"));
+    QVERIFY(writeFile(m_padFolder + "/notes.txt", "text"));
+    QVERIFY(writeFile(m_padFolder + "/tool.xml.bak", "old"));
+    QVERIFY(writeFile(m_padFolder + "/.hidden.xml", "<Program_Name>h</Program_Name>"));
+    QVERIFY(QDir(m_padFolder).mkdir("folder.xml"));
+    QCOMPARE(::mkfifo(QFile::encodeName(m_padFolder + "/pipe.xml").constData(), 0600), 0);
+
+    FakeDesktop desktop(m_dir->path());
+    LocalPads pads(desktop);
+    QCOMPARE(pads.LoadLocalPadList(), std::optional<QStringList>(QStringList({"tool.xml"})));
+    QVERIFY(desktop.messages.isEmpty());
+}
+
+void TestLocalPads::folderAttributesDoNotMatter_data()
+{
+    QTest::addColumn<int>("attributes");
+    QTest::newRow("folder") << Desktop::AttrDirectory;
+    QTest::newRow("read-only") << (Desktop::AttrDirectory | Desktop::AttrReadOnly);
+    QTest::newRow("archive") << (Desktop::AttrDirectory | Desktop::AttrArchive);
+    QTest::newRow("read-only archive")
+        << (Desktop::AttrDirectory | Desktop::AttrReadOnly | Desktop::AttrArchive);
+}
+
+void TestLocalPads::folderAttributesDoNotMatter()
+{
+    QFETCH(int, attributes);
+
+    QVERIFY(QDir(m_dir->path()).mkdir("Local PADs"));
+    QVERIFY(writeFile(m_padFolder + "/tool.xml", "<Program_Name>x</Program_Name>"));
+    ScriptedDesktop desktop(m_dir->path());
+    desktop.folderAttributes = attributes;
+    // A present folder must be used as it is: trying to make it again would fail.
+    desktop.failMakeFolder.insert(m_padFolder);
+    LocalPads pads(desktop);
+    QCOMPARE(pads.LoadLocalPadList(), std::optional<QStringList>(QStringList({"tool.xml"})));
+    QVERIFY(desktop.messages.isEmpty());
+}
+
+void TestLocalPads::readOnlyFolderListed()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir("Local PADs"));
+    QVERIFY(writeFile(m_padFolder + "/tool.xml", "<Program_Name>x</Program_Name>"));
+    QVERIFY(QFile::setPermissions(m_padFolder, QFile::ReadOwner | QFile::ExeOwner));
+    FakeDesktop desktop(m_dir->path());
+    LocalPads pads(desktop);
+    const auto list = pads.LoadLocalPadList();
+    QVERIFY(
+        QFile::setPermissions(m_padFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QCOMPARE(list, std::optional<QStringList>(QStringList({"tool.xml"})));
+    QVERIFY(desktop.messages.isEmpty());
+}
+
+void TestLocalPads::plainFileInTheWay()
+{
+    QVERIFY(writeFile(m_padFolder, "not a folder"));
+    FakeDesktop desktop(m_dir->path());
+    LocalPads pads(desktop);
+
+    // Each refill reports again; the file is left alone.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        QCOMPARE(pads.LoadLocalPadList(), std::nullopt);
+        QCOMPARE(desktop.messages.size(), attempt);
+        const FakeDesktop::Message &m = desktop.messages.last();
+        QCOMPARE(m.text, ReportText);
+        QCOMPARE(m.title, ReportTitle);
+        QCOMPARE(m.style, Desktop::MbCriticalStop);
+    }
+    QVERIFY(QFileInfo(m_padFolder).isFile());
+}
+
+void TestLocalPads::folderCannotBeMade()
+{
+    FakeDesktop desktop(m_dir->path());
+    desktop.failMakeFolder.insert(m_padFolder);
+    LocalPads pads(desktop);
+    QCOMPARE(pads.LoadLocalPadList(), std::nullopt);
+    QCOMPARE(desktop.messages.size(), 1);
+    QCOMPARE(desktop.messages[0].text, ReportText);
+    QCOMPARE(desktop.messages[0].title, ReportTitle);
+    QCOMPARE(desktop.messages[0].style, Desktop::MbCriticalStop);
+    QVERIFY(!QFileInfo::exists(m_padFolder));
+}
+
+void TestLocalPads::systemEntryInTheWay()
+{
+    // A FIFO of that name does not count as present, and no folder can be made over it.
+    QCOMPARE(::mkfifo(QFile::encodeName(m_padFolder).constData(), 0600), 0);
+    FakeDesktop desktop(m_dir->path());
+    LocalPads pads(desktop);
+    QCOMPARE(pads.LoadLocalPadList(), std::nullopt);
+    QCOMPARE(desktop.messages.size(), 1);
+    QCOMPARE(desktop.messages[0].text, ReportText);
+}
+
+void TestLocalPads::folderCannotBeListed()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir("Local PADs"));
+    FakeDesktop desktop(m_dir->path());
+    desktop.failList.insert(m_padFolder);
+    LocalPads pads(desktop);
+    QCOMPARE(pads.LoadLocalPadList(), std::nullopt);
+    QCOMPARE(desktop.messages.size(), 1);
+    QCOMPARE(desktop.messages[0].text, ReportText);
+    QCOMPARE(desktop.messages[0].title, ReportTitle);
+    QCOMPARE(desktop.messages[0].style, Desktop::MbCriticalStop);
+}
+
+void TestLocalPads::loadReadsTheChosenFile()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir("Local PADs"));
+    const QByteArray bytes = "<Program_Name>Tool \x93One\x94</Program_Name>\r\n";
+    QVERIFY(writeFile(m_padFolder + "/My Tool.xml", bytes));
+    QVERIFY(writeFile(m_padFolder + "/other.xml", "<Program_Name>Other</Program_Name>"));
+    FakeDesktop desktop(m_dir->path());
+    LocalPads pads(desktop);
+    PadFields pad;
+    QVERIFY(pads.LoadPad("My Tool.xml", pad));
+    QCOMPARE(pad.PadText(), bytes);
+    QCOMPARE(pad.GetPadTag("program_name"), QByteArray("Tool \x93One\x94"));
+    QVERIFY(desktop.messages.isEmpty());
+}
+
+void TestLocalPads::loadFailureKeepsText_data()
+{
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("deleted after listing") << true;
+    QTest::newRow("cannot be read") << false;
+}
+
+void TestLocalPads::loadFailureKeepsText()
+{
+    QFETCH(bool, deleted);
+
+    QVERIFY(QDir(m_dir->path()).mkdir("Local PADs"));
+    QVERIFY(writeFile(m_padFolder + "/first.xml", "<Program_Name>First</Program_Name>"));
+    QVERIFY(writeFile(m_padFolder + "/second.xml", "<Program_Name>Second</Program_Name>"));
+    FakeDesktop desktop(m_dir->path());
+    LocalPads pads(desktop);
+    QCOMPARE(pads.LoadLocalPadList(),
+             std::optional<QStringList>(QStringList({"first.xml", "second.xml"})));
+
+    PadFields pad;
+    QVERIFY(pads.LoadPad("first.xml", pad));
+    if (deleted)
+        QVERIFY(QFile::remove(m_padFolder + "/second.xml"));
+    else
+        desktop.failRead.insert(m_padFolder + "/second.xml");
+
+    QVERIFY(!pads.LoadPad("second.xml", pad));
+    QCOMPARE(pad.PadText(), QByteArray("<Program_Name>First</Program_Name>"));
+    QCOMPARE(pad.GetPadTag("Program_Name"), QByteArray("First"));
+    QVERIFY(desktop.messages.isEmpty());
+}
+
+void TestLocalPads::emptyFileLoadsAsEmptyText()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir("Local PADs"));
+    QVERIFY(writeFile(m_padFolder + "/full.xml", "<Program_Name>Full</Program_Name>"));
+    QVERIFY(writeFile(m_padFolder + "/empty.xml", QByteArray()));
+    FakeDesktop desktop(m_dir->path());
+    LocalPads pads(desktop);
+    PadFields pad;
+    QVERIFY(pads.LoadPad("full.xml", pad));
+    QVERIFY(pads.LoadPad("empty.xml", pad));
+    QCOMPARE(pad.PadText(), QByteArray());
+    for (int i = 0; i < GrabCount; ++i)
+        QCOMPARE(pad.fieldValue(i), i == GrabDateIndex ? QByteArray("//") : QByteArray());
+}
+
+void TestLocalPads::choosingAgainRereads()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir("Local PADs"));
+    const QString path = m_padFolder + "/tool.xml";
+    QVERIFY(writeFile(path, "<Program_Version>1.0</Program_Version>"));
+    FakeDesktop desktop(m_dir->path());
+    LocalPads pads(desktop);
+    PadFields pad;
+    QVERIFY(pads.LoadPad("tool.xml", pad));
+    QCOMPARE(pad.GetPadTag("Program_Version"), QByteArray("1.0"));
+
+    QVERIFY(writeFile(path, "<Program_Version>1.1</Program_Version>"));
+    QVERIFY(pads.LoadPad("tool.xml", pad));
+    QCOMPARE(pad.GetPadTag("Program_Version"), QByteArray("1.1"));
+}
+
+QTEST_GUILESS_MAIN(TestLocalPads)
+#include "tst_localpads.moc"
