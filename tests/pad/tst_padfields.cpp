@@ -56,6 +56,7 @@ private slots:
     void grabOutsideTable();
     void grabClipboardFailures();
     void realPadFiles();
+    void exampleFillsEveryButton();
 };
 
 void TestPadFields::getPadTag_data()
@@ -428,6 +429,28 @@ void TestPadFields::realPadFiles()
         }
     }
     QVERIFY(withName > 0);
+}
+
+void TestPadFields::exampleFillsEveryButton()
+{
+    // The PAD file shipped for the first run must give every button something to copy,
+    // and each description must keep to the length its name promises.
+    QFile file(QStringLiteral(QUILLET_EXAMPLES_DIR "/Quillet.xml"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    PadFields pad;
+    pad.setPadText(file.readAll());
+    for (int i = 0; i < GrabCount; ++i) {
+        const QString value = pad.fieldText(i);
+        const QString caption = QString::fromLatin1(GrabTable[size_t(i)].caption);
+        QVERIFY2(!value.trimmed().isEmpty(), qPrintable(caption));
+        bool isLimit = false;
+        const int limit = caption.toInt(&isLimit);
+        if (isLimit)
+            QVERIFY2(value.size() <= limit, qPrintable(caption));
+    }
+    QVERIFY(!pad.fieldText(GrabDateIndex).contains(QStringLiteral("//")));
+    QCOMPARE(pad.fieldText(3), QStringLiteral("Quillet"));
+    QCOMPARE(pad.fieldText(4), QStringLiteral("1.0.1"));
 }
 
 QTEST_GUILESS_MAIN(TestPadFields)
