@@ -1,5 +1,6 @@
 #include "platform/twips.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -26,7 +27,12 @@ double perPixel()
 
 int toPixels(double twips)
 {
-    return static_cast<int>(std::lround(twips / perPixel()));
+    // X11 keeps window places in 16 bits; a stored place far outside would wrap around.
+    constexpr double Limit = 32000.0;
+    const double px = twips / perPixel();
+    if (!std::isfinite(px))
+        return 0;
+    return static_cast<int>(std::lround(std::clamp(px, -Limit, Limit)));
 }
 
 double fromPixels(double pixels)
