@@ -1,0 +1,527 @@
+#include "platform/profile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return file.readAll();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Every entry of folder, hidden ones included: a leftover temporary file shows here.
+QStringList entriesOf(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                               QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+// Sets or clears the immutable flag: no entry can be made in such a folder and such a file
+// cannot be replaced, even by root.
+bool setImmutable(const QString &path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+class TestProfile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void read_data();
+    void read();
+    void readMissingFile();
+
+    void write_data();
+    void write();
+    void writeSettingsIntoNewFile();
+    void writeThenReadBack();
+    void writeRefusesUnfindableNames_data();
+    void writeRefusesUnfindableNames();
+    void writeKeepsModeAndLink();
+
+    void failedSaveUnderRegularFile();
+    void failedSaveFolderNotWritable();
+    void failedSaveWriteError();
+    void failedSaveRenameRefused();
+    void failedSaveTargetIsFolder();
+    void failedSaveTargetIsFifo();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_ini;
+};
+
+void TestProfile::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_ini = m_dir->filePath(QStringLiteral("Quillet.ini"));
+}
+
+void TestProfile::read_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("defaultValue");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray basic = "[Position Left]\nLocalPadsForm=795\nClipboardTextForm=-120\n"
+                             "[Position Top]\nLocalPadsForm=9000\n";
+    QTest::newRow("plain") << basic << QByteArray("Position Left") << QByteArray("LocalPadsForm")
+                           << QByteArray("d") << 8 << QByteArray("795");
+    QTest::newRow("second section")
+        << basic << QByteArray("Position Top") << QByteArray("LocalPadsForm") << QByteArray("d")
+        << 8 << QByteArray("9000");
+    QTest::newRow("case of names")
+        << basic << QByteArray("POSITION left") << QByteArray("clipboardtextFORM")
+        << QByteArray("d") << 8 << QByteArray("-120");
+    QTest::newRow("missing key") << basic << QByteArray("Position Top")
+                                 << QByteArray("ClipboardTextForm") << QByteArray("12") << 8
+                                 << QByteArray("12");
+    QTest::newRow("missing section")
+        << basic << QByteArray("Form Status") << QByteArray("LocalPadsForm") << QByteArray("-1")
+        << 8 << QByteArray("-1");
+    QTest::newRow("empty value is not the default")
+        << QByteArray("[A]\nk=\n") << QByteArray("A") << QByteArray("k") << QByteArray("def") << 8
+        << QByteArray("");
+    QTest::newRow("blank value is not the default")
+        << QByteArray("[A]\nk =   \n") << QByteArray("A") << QByteArray("k") << QByteArray("def")
+        << 8 << QByteArray("");
+    QTest::newRow("blanks around key and value")
+        << QByteArray("[A]\n \t k \t=  1 2 \t\n") << QByteArray("A") << QByteArray("k")
+        << QByteArray("d") << 8 << QByteArray("1 2");
+    QTest::newRow("blanks around requested names")
+        << QByteArray("[A]\nk=v\n") << QByteArray(" A ") << QByteArray("\tk ") << QByteArray("d")
+        << 8 << QByteArray("v");
+    QTest::newRow("section header with blanks")
+        << QByteArray("[ Position Left ]\nLocalPadsForm=5\n") << QByteArray("Position Left")
+        << QByteArray("LocalPadsForm") << QByteArray("d") << 8 << QByteArray("5");
+    QTest::newRow("text after header")
+        << QByteArray("[A] ; note\nk=v\n") << QByteArray("A") << QByteArray("k") << QByteArray("d")
+        << 8 << QByteArray("v");
+    QTest::newRow("double quotes") << QByteArray("[A]\nk= \"1 2\" \n") << QByteArray("A")
+                                   << QByteArray("k") << QByteArray("d") << 8 << QByteArray("1 2");
+    QTest::newRow("single quotes") << QByteArray("[A]\nk='x'\n") << QByteArray("A")
+                                   << QByteArray("k") << QByteArray("d") << 8 << QByteArray("x");
+    QTest::newRow("one pair only")
+        << QByteArray("[A]\nk=\"\"x\"\"\n") << QByteArray("A") << QByteArray("k") << QByteArray("d")
+        << 8 << QByteArray("\"x\"");
+    QTest::newRow("quotes that differ stay")
+        << QByteArray("[A]\nk=\"x'\n") << QByteArray("A") << QByteArray("k") << QByteArray("d") << 8
+        << QByteArray("\"x'");
+    QTest::newRow("lone quote stays")
+        << QByteArray("[A]\nk=\"\n") << QByteArray("A") << QByteArray("k") << QByteArray("d") << 8
+        << QByteArray("\"");
+    QTest::newRow("empty quotes") << QByteArray("[A]\nk=\"\"\n") << QByteArray("A")
+                                  << QByteArray("k") << QByteArray("d") << 8 << QByteArray("");
+    QTest::newRow("value cut to size - 1")
+        << QByteArray("[A]\nk=-123.456\n") << QByteArray("A") << QByteArray("k") << QByteArray("d")
+        << 8 << QByteArray("-123.45");
+    QTest::newRow("quoted value cut after unquoting")
+        << QByteArray("[A]\nk=\"abcdefghij\"\n") << QByteArray("A") << QByteArray("k")
+        << QByteArray("d") << 8 << QByteArray("abcdefg");
+    QTest::newRow("default cut to size - 1")
+        << QByteArray("[A]\n") << QByteArray("A") << QByteArray("k") << QByteArray("123456789") << 8
+        << QByteArray("1234567");
+    QTest::newRow("default loses trailing blanks")
+        << QByteArray("") << QByteArray("A") << QByteArray("k") << QByteArray(" 12  ") << 8
+        << QByteArray(" 12");
+    QTest::newRow("size one") << basic << QByteArray("Position Left") << QByteArray("LocalPadsForm")
+                              << QByteArray("d") << 1 << QByteArray("");
+    QTest::newRow("size zero") << basic << QByteArray("Position Left")
+                               << QByteArray("LocalPadsForm") << QByteArray("d") << 0
+                               << QByteArray("");
+    QTest::newRow("size negative") << QByteArray("") << QByteArray("A") << QByteArray("k")
+                                   << QByteArray("d") << -5 << QByteArray("");
+    QTest::newRow("first duplicate key wins")
+        << QByteArray("[A]\nk=1\nK=2\n") << QByteArray("A") << QByteArray("k") << QByteArray("d")
+        << 8 << QByteArray("1");
+    QTest::newRow("first duplicate section wins")
+        << QByteArray("[A]\nk=1\n[B]\nk=3\n[a]\nk=2\n") << QByteArray("A") << QByteArray("k")
+        << QByteArray("d") << 8 << QByteArray("1");
+    QTest::newRow("later duplicate section is not searched")
+        << QByteArray("[A]\nx=1\n[A]\nk=2\n") << QByteArray("A") << QByteArray("k")
+        << QByteArray("d") << 8 << QByteArray("d");
+    QTest::newRow("comment line") << QByteArray("[A]\n;k=1\n  ; k=2\nk=3\n") << QByteArray("A")
+                                  << QByteArray("k") << QByteArray("d") << 8 << QByteArray("3");
+    QTest::newRow("commented section")
+        << QByteArray(";[A]\nk=1\n") << QByteArray("A") << QByteArray("k") << QByteArray("d") << 8
+        << QByteArray("d");
+    QTest::newRow("key before any section")
+        << QByteArray("k=1\n[A]\nj=2\n") << QByteArray("A") << QByteArray("k") << QByteArray("d")
+        << 8 << QByteArray("d");
+    QTest::newRow("key of another section")
+        << QByteArray("[A]\nj=1\n[B]\nk=2\n") << QByteArray("A") << QByteArray("k")
+        << QByteArray("d") << 8 << QByteArray("d");
+    QTest::newRow("value holding equals sign")
+        << QByteArray("[A]\nk=a=b\n") << QByteArray("A") << QByteArray("k") << QByteArray("d") << 8
+        << QByteArray("a=b");
+    QTest::newRow("line without equals sign")
+        << QByteArray("[A]\nk\nk=2\n") << QByteArray("A") << QByteArray("k") << QByteArray("d") << 8
+        << QByteArray("2");
+    QTest::newRow("CRLF") << QByteArray("[A]\r\nj=0\r\nk=12\r\n[B]\r\n") << QByteArray("A")
+                          << QByteArray("k") << QByteArray("d") << 8 << QByteArray("12");
+    QTest::newRow("CR only") << QByteArray("[A]\rj=0\rk=12\r[B]\rk=3\r") << QByteArray("B")
+                             << QByteArray("k") << QByteArray("d") << 8 << QByteArray("3");
+    QTest::newRow("no final line end")
+        << QByteArray("[A]\nk=12") << QByteArray("A") << QByteArray("k") << QByteArray("d") << 8
+        << QByteArray("12");
+    QTest::newRow("empty file") << QByteArray("") << QByteArray("A") << QByteArray("k")
+                                << QByteArray("d") << 8 << QByteArray("d");
+    QTest::newRow("unclosed header is no section")
+        << QByteArray("[A\nk=1\n") << QByteArray("A") << QByteArray("k") << QByteArray("d") << 8
+        << QByteArray("d");
+}
+
+void TestProfile::read()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, section);
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, defaultValue);
+    QFETCH(int, size);
+    QFETCH(QByteArray, expected);
+
+    writeBytes(m_ini, content);
+    QCOMPARE(GetPrivateProfileStringA(section, key, defaultValue, size, m_ini), expected);
+}
+
+void TestProfile::readMissingFile()
+{
+    QCOMPARE(GetPrivateProfileStringA("A", "k", "7", 8, m_ini), QByteArray("7"));
+    QCOMPARE(GetPrivateProfileStringA("A", "k", "7", 8, m_dir->path()), QByteArray("7"));
+    QVERIFY(!QFile::exists(m_ini));
+}
+
+void TestProfile::write_data()
+{
+    QTest::addColumn<QByteArray>("before"); // null: no file
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("new file") << QByteArray() << QByteArray("Form Status")
+                              << QByteArray("ClipboardTextFormVisible") << QByteArray("True")
+                              << QByteArray("[Form Status]\nClipboardTextFormVisible=True\n");
+    QTest::newRow("empty file") << QByteArray("") << QByteArray("A") << QByteArray("k")
+                                << QByteArray("1") << QByteArray("[A]\nk=1\n");
+    QTest::newRow("replace keeps key spelling and other lines")
+        << QByteArray("; kept\n[position LEFT]\nlocalpadsFORM=1\nOther=2\n")
+        << QByteArray("Position Left") << QByteArray("LocalPadsForm") << QByteArray("795")
+        << QByteArray("; kept\n[position LEFT]\nlocalpadsFORM=795\nOther=2\n");
+    QTest::newRow("replace drops blanks around equals sign")
+        << QByteArray("[A]\n  k  =  old  \nz=1\n") << QByteArray("A") << QByteArray("k")
+        << QByteArray("new") << QByteArray("[A]\n  k=new\nz=1\n");
+    QTest::newRow("replace a value holding equals sign")
+        << QByteArray("[A]\nk=a=b\n") << QByteArray("A") << QByteArray("k") << QByteArray("c")
+        << QByteArray("[A]\nk=c\n");
+    QTest::newRow("replace with empty value")
+        << QByteArray("[A]\nk=5\n") << QByteArray("A") << QByteArray("k") << QByteArray("")
+        << QByteArray("[A]\nk=\n");
+    QTest::newRow("new key after last key, before comments and blank lines")
+        << QByteArray("[A]\nx=1\n; about B\n\n[B]\ny=2\n") << QByteArray("a") << QByteArray("k")
+        << QByteArray("v") << QByteArray("[A]\nx=1\nk=v\n; about B\n\n[B]\ny=2\n");
+    QTest::newRow("new key passes unknown lines between keys")
+        << QByteArray("[A]\nx=1\nstray\ny=2\n[B]\n") << QByteArray("A") << QByteArray("k")
+        << QByteArray("v") << QByteArray("[A]\nx=1\nstray\ny=2\nk=v\n[B]\n");
+    QTest::newRow("new key in section without keys")
+        << QByteArray("[A]\n; note\n[B]\n") << QByteArray("A") << QByteArray("k") << QByteArray("v")
+        << QByteArray("[A]\nk=v\n; note\n[B]\n");
+    QTest::newRow("new section at end, unknown sections kept")
+        << QByteArray("[Other]\nfoo = bar \n;c\n") << QByteArray("A") << QByteArray("k")
+        << QByteArray("v") << QByteArray("[Other]\nfoo = bar \n;c\n[A]\nk=v\n");
+    QTest::newRow("section header with blanks")
+        << QByteArray("[ Position Left ]\nLocalPadsForm=1\n") << QByteArray("Position Left")
+        << QByteArray("ClipboardTextForm") << QByteArray("2")
+        << QByteArray("[ Position Left ]\nLocalPadsForm=1\nClipboardTextForm=2\n");
+    QTest::newRow("first duplicate section written")
+        << QByteArray("[A]\nk=1\n[A]\nk=2\n") << QByteArray("A") << QByteArray("k")
+        << QByteArray("3") << QByteArray("[A]\nk=3\n[A]\nk=2\n");
+    QTest::newRow("first duplicate key written")
+        << QByteArray("[A]\nk=1\nk=2\n") << QByteArray("A") << QByteArray("k") << QByteArray("3")
+        << QByteArray("[A]\nk=3\nk=2\n");
+    QTest::newRow("key before any section untouched")
+        << QByteArray("k=1\n[A]\n") << QByteArray("A") << QByteArray("k") << QByteArray("2")
+        << QByteArray("k=1\n[A]\nk=2\n");
+    QTest::newRow("comment that looks like the key")
+        << QByteArray("[A]\n;k=1\n") << QByteArray("A") << QByteArray("k") << QByteArray("2")
+        << QByteArray("[A]\nk=2\n;k=1\n");
+    QTest::newRow("CRLF file stays CRLF")
+        << QByteArray("[A]\r\nx=1\r\n") << QByteArray("B") << QByteArray("k") << QByteArray("v")
+        << QByteArray("[A]\r\nx=1\r\n[B]\r\nk=v\r\n");
+    QTest::newRow("CRLF new key") << QByteArray("[A]\r\nx=1\r\n[B]\r\n") << QByteArray("A")
+                                  << QByteArray("k") << QByteArray("v")
+                                  << QByteArray("[A]\r\nx=1\r\nk=v\r\n[B]\r\n");
+    QTest::newRow("CR-only file stays CR")
+        << QByteArray("[A]\rx=1\r") << QByteArray("A") << QByteArray("k") << QByteArray("v")
+        << QByteArray("[A]\rx=1\rk=v\r");
+    QTest::newRow("no final line end, new section")
+        << QByteArray("[A]\nx=1") << QByteArray("B") << QByteArray("k") << QByteArray("v")
+        << QByteArray("[A]\nx=1\n[B]\nk=v\n");
+    QTest::newRow("no final line end, new key")
+        << QByteArray("[A]\r\nx=1") << QByteArray("A") << QByteArray("k") << QByteArray("v")
+        << QByteArray("[A]\r\nx=1\r\nk=v\r\n");
+    QTest::newRow("no final line end, replace")
+        << QByteArray("[A]\nk=1") << QByteArray("A") << QByteArray("k") << QByteArray("22")
+        << QByteArray("[A]\nk=22");
+    QTest::newRow("mixed line ends kept")
+        << QByteArray("[A]\r\nx=1\n;c\r") << QByteArray("A") << QByteArray("x") << QByteArray("2")
+        << QByteArray("[A]\r\nx=2\n;c\r");
+    QTest::newRow("file of one line without line end")
+        << QByteArray("[A]") << QByteArray("A") << QByteArray("k") << QByteArray("v")
+        << QByteArray("[A]\nk=v\n");
+    QTest::newRow("8-bit bytes kept")
+        << QByteArray("[A]\n; caf\xe9\nk=\xff\n") << QByteArray("A") << QByteArray("j")
+        << QByteArray("\xe9") << QByteArray("[A]\n; caf\xe9\nk=\xff\nj=\xe9\n");
+}
+
+void TestProfile::write()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, section);
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, after);
+
+    if (!before.isNull())
+        writeBytes(m_ini, before);
+    QVERIFY(WritePrivateProfileStringA(section, key, value, m_ini));
+    QCOMPARE(readBytes(m_ini), after);
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("Quillet.ini")});
+}
+
+// The six values of the settings, in the order they are saved.
+void TestProfile::writeSettingsIntoNewFile()
+{
+    const struct
+    {
+        const char *section, *key, *value;
+    } rows[] = {
+        {"Position Left", "LocalPadsForm", "795"},
+        {"Position Top", "LocalPadsForm", "13665"},
+        {"Position Left", "ClipboardTextForm", "-120"},
+        {"Position Top", "ClipboardTextForm", "127.5"},
+        {"Form Status", "ClipboardTextFormVisible", "True"},
+        {"Docking Status", "DockForms", "False"},
+    };
+    for (const auto &row : rows)
+        QVERIFY(WritePrivateProfileStringA(row.section, row.key, row.value, m_ini));
+    const QByteArray expected = "[Position Left]\n"
+                                "LocalPadsForm=795\n"
+                                "ClipboardTextForm=-120\n"
+                                "[Position Top]\n"
+                                "LocalPadsForm=13665\n"
+                                "ClipboardTextForm=127.5\n"
+                                "[Form Status]\n"
+                                "ClipboardTextFormVisible=True\n"
+                                "[Docking Status]\n"
+                                "DockForms=False\n";
+    QCOMPARE(readBytes(m_ini), expected);
+
+    // Saving again with new places changes only the values.
+    QVERIFY(WritePrivateProfileStringA("Position Left", "LocalPadsForm", "0", m_ini));
+    QVERIFY(WritePrivateProfileStringA("Docking Status", "DockForms", "True", m_ini));
+    QByteArray changed = expected;
+    changed.replace("LocalPadsForm=795", "LocalPadsForm=0");
+    changed.replace("DockForms=False", "DockForms=True");
+    QCOMPARE(readBytes(m_ini), changed);
+}
+
+void TestProfile::writeThenReadBack()
+{
+    QVERIFY(WritePrivateProfileStringA("Position Top", "ClipboardTextForm", "-123.456", m_ini));
+    QCOMPARE(GetPrivateProfileStringA("position top", "CLIPBOARDTEXTFORM", "x", 8, m_ini),
+             QByteArray("-123.45"));
+    QVERIFY(WritePrivateProfileStringA("Position Top", "ClipboardTextForm", "", m_ini));
+    QCOMPARE(GetPrivateProfileStringA("Position Top", "ClipboardTextForm", "x", 8, m_ini),
+             QByteArray(""));
+}
+
+void TestProfile::writeRefusesUnfindableNames_data()
+{
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("value");
+
+    QTest::newRow("empty section") << QByteArray("") << QByteArray("k") << QByteArray("v");
+    QTest::newRow("blank key") << QByteArray("A") << QByteArray("  ") << QByteArray("v");
+    QTest::newRow("bracket in section") << QByteArray("A]") << QByteArray("k") << QByteArray("v");
+    QTest::newRow("equals sign in key") << QByteArray("A") << QByteArray("k=j") << QByteArray("v");
+    QTest::newRow("comment key") << QByteArray("A") << QByteArray(";k") << QByteArray("v");
+    QTest::newRow("line feed in value")
+        << QByteArray("A") << QByteArray("k") << QByteArray("1\n[B]");
+    QTest::newRow("carriage return in key")
+        << QByteArray("A") << QByteArray("k\r") << QByteArray("v");
+}
+
+void TestProfile::writeRefusesUnfindableNames()
+{
+    QFETCH(QByteArray, section);
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, value);
+
+    const QByteArray before = "[A]\nk=1\n";
+    writeBytes(m_ini, before);
+    QVERIFY(!WritePrivateProfileStringA(section, key, value, m_ini));
+    QCOMPARE(readBytes(m_ini), before);
+}
+
+void TestProfile::writeKeepsModeAndLink()
+{
+    writeBytes(m_ini, "[A]\nk=1\n");
+    QVERIFY(::chmod(QFile::encodeName(m_ini).constData(), 0640) == 0);
+    const QString link = m_dir->filePath(QStringLiteral("link.ini"));
+    QVERIFY(QFile::link(m_ini, link));
+
+    QVERIFY(WritePrivateProfileStringA("A", "k", "2", link));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(readBytes(m_ini), QByteArray("[A]\nk=2\n"));
+    struct stat st;
+    QVERIFY(::stat(QFile::encodeName(m_ini).constData(), &st) == 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0640));
+    QCOMPARE(entriesOf(m_dir->path()), (QStringList{"Quillet.ini", "link.ini"}));
+}
+
+void TestProfile::failedSaveUnderRegularFile()
+{
+    const QString file = m_dir->filePath(QStringLiteral("plain"));
+    writeBytes(file, "x");
+    QVERIFY(!WritePrivateProfileStringA("A", "k", "v", file + QStringLiteral("/Quillet.ini")));
+    QCOMPARE(readBytes(file), QByteArray("x"));
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("plain")});
+}
+
+void TestProfile::failedSaveFolderNotWritable()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString ini = folder + QStringLiteral("/Quillet.ini");
+    const QByteArray before = "; mine\r\n[A]\r\nk=1\r\n";
+    writeBytes(ini, before);
+
+    // Root ignores permission bits, so it locks the folder with the immutable flag.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        if (!setImmutable(folder, true))
+            QSKIP("running as root on a file system without the immutable flag");
+    } else {
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const bool saved = WritePrivateProfileStringA("A", "k", "2", ini);
+    const QStringList entries = entriesOf(folder);
+    if (root)
+        QVERIFY(setImmutable(folder, false));
+    else
+        QVERIFY(
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    QVERIFY(!saved);
+    QCOMPARE(readBytes(ini), before);
+    QCOMPARE(entries, QStringList{QStringLiteral("Quillet.ini")});
+}
+
+// A write error half-way (as on a full disk), made real with a file size limit on this
+// process: the temporary file cannot grow past it.
+void TestProfile::failedSaveWriteError()
+{
+    QByteArray before = "[Big]\n";
+    for (int i = 0; i < 50; ++i)
+        before += "Key" + QByteArray::number(i) + "=some value\n";
+    writeBytes(m_ini, before);
+
+    struct rlimit old;
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &old) == 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 64;
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+    const bool saved = WritePrivateProfileStringA("Big", "Key0", "other", m_ini);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY(!saved);
+    QCOMPARE(readBytes(m_ini), before);
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("Quillet.ini")});
+
+    // The same save works once the limit is gone.
+    QVERIFY(WritePrivateProfileStringA("Big", "Key0", "other", m_ini));
+    QVERIFY(readBytes(m_ini).startsWith("[Big]\nKey0=other\nKey1="));
+}
+
+// The temporary file is written in full, but it cannot take the old file's place.
+void TestProfile::failedSaveRenameRefused()
+{
+    const QByteArray before = "[A]\nk=1\n";
+    writeBytes(m_ini, before);
+    if (!setImmutable(m_ini, true))
+        QSKIP("the immutable flag cannot be set here");
+    const bool saved = WritePrivateProfileStringA("A", "k", "2", m_ini);
+    const QStringList entries = entriesOf(m_dir->path());
+    QVERIFY(setImmutable(m_ini, false));
+
+    QVERIFY(!saved);
+    QCOMPARE(readBytes(m_ini), before);
+    QCOMPARE(entries, QStringList{QStringLiteral("Quillet.ini")});
+}
+
+void TestProfile::failedSaveTargetIsFolder()
+{
+    QVERIFY(QDir().mkdir(m_ini));
+    QVERIFY(!WritePrivateProfileStringA("A", "k", "v", m_ini));
+    QVERIFY(QFileInfo(m_ini).isDir());
+    QVERIFY(QDir(m_ini).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("Quillet.ini")});
+}
+
+// Neither reading nor writing may wait for a writer on a FIFO.
+void TestProfile::failedSaveTargetIsFifo()
+{
+    QVERIFY(::mkfifo(QFile::encodeName(m_ini).constData(), 0600) == 0);
+    QCOMPARE(GetPrivateProfileStringA("A", "k", "d", 8, m_ini), QByteArray("d"));
+    QVERIFY(!WritePrivateProfileStringA("A", "k", "v", m_ini));
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("Quillet.ini")});
+}
+
+QTEST_GUILESS_MAIN(TestProfile)
+#include "tst_profile.moc"
