@@ -40,12 +40,13 @@ quillet_ensure_packages() {
 quillet_wait_for() {
     local limit=$1
     shift
-    local tries=$((limit * 10))
-    while ((tries-- > 0)); do
+    # Wall-clock deadline: each try may itself take a while on a busy machine.
+    local deadline=$((${EPOCHREALTIME//[.,]/} + limit * 1000000))
+    while :; do
         "$@" >/dev/null 2>&1 && return 0
+        ((${EPOCHREALTIME//[.,]/} < deadline)) || return 1
         sleep 0.1
     done
-    return 1
 }
 
 quillet_pid_alive() { kill -0 "$1" 2>/dev/null; }

@@ -1,0 +1,254 @@
+# Ground shared by the end-to-end tests. A test script sources this file with its own
+# arguments: the quillet binary, scripts/lib.sh and the folder of e2e fixtures.
+#
+# Each test gets a temporary program folder with its own copy of the binary (the program
+# folder is the executable's folder), a fresh runtime folder, and its own virtual X display
+# with openbox. Everything started here is stopped, and the folder removed, on exit.
+# Set E2E_KEEP=1 to keep the folder; E2E_ARTIFACTS names a folder for a screenshot and the
+# logs of a failed test.
+
+set -uo pipefail
+
+E2E_BIN=${1:?quillet binary}
+E2E_LIB=${2:?scripts/lib.sh}
+E2E_DATA=${3:?e2e fixture folder}
+# shellcheck source=../../scripts/lib.sh
+. "$E2E_LIB"
+
+E2E_NAME=$(basename "$0" .sh)
+E2E_TMP=$(mktemp -d "/tmp/quillet-$E2E_NAME.XXXXXX")
+E2E_PROG="$E2E_TMP/program"
+E2E_RUNTIME="$E2E_TMP/runtime"
+E2E_HOME="$E2E_TMP/home"
+E2E_CWD="$E2E_TMP/cwd"
+E2E_PIDS=()
+mkdir -p "$E2E_PROG" "$E2E_HOME" "$E2E_CWD"
+mkdir -m 0700 "$E2E_RUNTIME"
+cp "$E2E_BIN" "$E2E_PROG/quillet"
+E2E_INI="$E2E_PROG/Quillet.ini"
+E2E_PADS="$E2E_PROG/Local PADs"
+
+# The virtual screen; the default places of the bars follow from it.
+E2E_SCREEN_W=1280
+E2E_SCREEN_H=1024
+
+e2e_cleanup() {
+    local status=$? pid
+    trap - EXIT
+    if [ "$status" -ne 0 ] && [ -n "${E2E_ARTIFACTS:-}" ] && [ -n "${DISPLAY:-}" ]; then
+        mkdir -p "$E2E_ARTIFACTS"
+        import -window root "$E2E_ARTIFACTS/$E2E_NAME-failure.png" 2>/dev/null &&
+            echo "Screen at failure: $E2E_ARTIFACTS/$E2E_NAME-failure.png" >&2
+    fi
+    for pid in "${E2E_PIDS[@]}"; do
+        quillet_stop_pid "$pid" 5
+    done
+    if [ "$status" -ne 0 ]; then
+        for f in "$E2E_TMP"/quillet-*.log; do
+            [ -s "$f" ] || continue
+            echo "--- $(basename "$f")" >&2
+            tail -n 40 "$f" >&2
+        done
+    fi
+    quillet_stop_display
+    if declare -F e2e_on_cleanup >/dev/null; then
+        e2e_on_cleanup
+    fi
+    if [ "${E2E_KEEP:-0}" = 1 ]; then
+        echo "Kept $E2E_TMP" >&2
+    else
+        rm -rf "$E2E_TMP"
+    fi
+    exit "$status"
+}
+trap e2e_cleanup EXIT
+trap 'exit 130' INT TERM
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+note() { echo "$E2E_NAME: $*"; }
+
+# e2e_check DESCRIPTION COMMAND...: fails the test unless COMMAND succeeds.
+e2e_check() {
+    local what=$1
+    shift
+    "$@" || fail "$what"
+}
+
+# e2e_wait SECONDS DESCRIPTION COMMAND...: fails the test unless COMMAND succeeds within
+# SECONDS.
+e2e_wait() {
+    local limit=$1 what=$2
+    shift 2
+    quillet_wait_for "$limit" "$@" || fail "$what (waited $limit s)"
+}
+
+quillet_start_display "$E2E_TMP/display" "${E2E_SCREEN_W}x${E2E_SCREEN_H}x24" ||
+    fail "no virtual display"
+
+E2E_RUNS=0
+# e2e_start [ENV=VALUE...]: starts quillet from the program folder's copy in the background,
+# in its own working folder, and sets E2E_PID. Its output goes to quillet-N.log.
+e2e_start() {
+    E2E_RUNS=$((E2E_RUNS + 1))
+    (
+        cd "$E2E_CWD" || exit 1
+        unset WAYLAND_DISPLAY SESSION_MANAGER
+        exec env QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$E2E_RUNTIME" HOME="$E2E_HOME" \
+            DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_TMP/no-session-bus" "$@" \
+            "$E2E_PROG/quillet"
+    ) >"$E2E_TMP/quillet-$E2E_RUNS.log" 2>&1 &
+    E2E_PID=$!
+    E2E_PIDS+=("$E2E_PID")
+}
+
+# e2e_exit_status PID SECONDS: waits for PID to end and prints its exit status; fails the
+# test when it is still running after SECONDS.
+e2e_exit_status() {
+    local pid=$1 limit=$2 status=0
+    quillet_wait_for "$limit" eval "! kill -0 $pid" || fail "quillet ($pid) still runs after $limit s"
+    wait "$pid" || status=$?
+    echo "$status"
+}
+
+# e2e_padbar PID / e2e_clipbar PID: waits for the bar of that process and prints its window.
+e2e_bar() {
+    local pid=$1 what=$2 finder=$3 id
+    quillet_wait_for 30 eval "$finder $pid || ! kill -0 $pid"
+    id=$($finder "$pid") && {
+        echo "$id"
+        return 0
+    }
+    kill -0 "$pid" 2>/dev/null || fail "quillet ($pid) ended before its $what appeared"
+    fail "the $what of quillet ($pid) did not appear (waited 30 s)"
+}
+e2e_padbar() { e2e_bar "$1" "PAD bar" quillet_find_padbar; }
+e2e_clipbar() { e2e_bar "$1" "clipboard text bar" quillet_find_clipbar; }
+
+# e2e_geometry WINDOW: sets GX GY GW GH.
+e2e_geometry() {
+    local g
+    g=$(quillet_window_geometry "$1") || fail "no geometry for window $1"
+    read -r GX GY GW GH <<<"$g"
+}
+
+# e2e_click WINDOW X Y [BUTTON]: a click at window-relative pixel X, Y (border included).
+e2e_click() {
+    xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}" ||
+        fail "xdotool could not click at $2,$3 in window $1"
+}
+
+e2e_double_click() {
+    xdotool mousemove --window "$1" "$2" "$3" click --repeat 2 --delay 60 1 ||
+        fail "xdotool could not double-click at $2,$3 in window $1"
+}
+
+# e2e_drag X Y DX DY: presses the left button at screen pixel X, Y, moves the mouse by DX,
+# DY in a few steps and releases it there.
+e2e_drag() {
+    local x=$1 y=$2 dx=$3 dy=$4 i steps=5
+    xdotool mousemove "$x" "$y" mousedown 1 || fail "xdotool mousedown"
+    sleep 0.05
+    for ((i = 1; i <= steps; i++)); do
+        xdotool mousemove $((x + dx * i / steps)) $((y + dy * i / steps))
+        sleep 0.05
+    done
+    xdotool mouseup 1 || fail "xdotool mouseup"
+    sleep 0.1
+}
+
+# Where the PAD bar's controls are, in window pixels (1 px border around the client area).
+# Grab button i spans client x (2055 + 405 i) / 15 = 137 + 27 i for 27 px, y 0..15.
+e2e_grab_x() { echo $((1 + 137 + 27 * $1 + 13)); }
+E2E_GRAB_Y=8
+# The visible part of the drop-down list, its button, spans client x 117..136.
+E2E_DROPDOWN_X=$((1 + 126))
+# The empty strip at the right end of the PAD bar (client x 758..797) is the bar's surface.
+E2E_PADBAR_SURFACE_X=$((1 + 778))
+# The clipboard text bar's surface right of its arrow buttons (client x 517..557).
+E2E_CLIPBAR_SURFACE_X=$((1 + 538))
+
+# The captions' indexes used by the tests.
+GRAB_TITLE=3
+GRAB_DATE=5
+GRAB_2000=10
+
+e2e_grab() { e2e_click "$1" "$(e2e_grab_x "$2")" "$E2E_GRAB_Y"; }
+
+# e2e_set_clipboard TEXT: makes xclip own the clipboard with TEXT (printf %b escapes are
+# expanded). The owner runs until another program takes the clipboard.
+e2e_set_clipboard() {
+    printf '%b' "$1" | xclip -selection clipboard -i -quiet >/dev/null 2>&1 &
+    E2E_PIDS+=($!)
+    quillet_wait_for 5 e2e_clipboard_is "$1" || fail "xclip did not take the clipboard"
+}
+
+# e2e_clipboard_is TEXT: the clipboard holds exactly TEXT (printf %b escapes expanded).
+e2e_clipboard_is() {
+    cmp -s <(xclip -selection clipboard -o 2>/dev/null) <(printf '%b' "$1")
+}
+
+# e2e_expect_clipboard TEXT WHAT: waits up to 5 s for the clipboard to hold exactly TEXT.
+e2e_expect_clipboard() {
+    if ! quillet_wait_for 5 e2e_clipboard_is "$1"; then
+        echo "expected: $(printf '%b' "$1" | od -c | head -5)" >&2
+        echo "got:      $(xclip -selection clipboard -o 2>&1 | od -c | head -5)" >&2
+        fail "$2: the clipboard does not hold the expected text"
+    fi
+}
+
+# e2e_ini_get SECTION KEY: prints the value of KEY in SECTION of Quillet.ini (the first
+# one, section and key without regard to case); fails when there is none.
+e2e_ini_get() {
+    awk -v sec="$1" -v key="$2" '
+        { sub(/\r$/, "") }
+        /^[ \t]*\[/ { s = $0; sub(/^[ \t]*\[/, "", s); sub(/\].*$/, "", s); cur = tolower(s); next }
+        cur == tolower(sec) && index($0, "=") {
+            k = substr($0, 1, index($0, "=") - 1); gsub(/^[ \t]+|[ \t]+$/, "", k)
+            if (tolower(k) == tolower(key)) {
+                v = substr($0, index($0, "=") + 1); gsub(/^[ \t]+|[ \t]+$/, "", v)
+                print v; found = 1; exit
+            }
+        }
+        END { exit found ? 0 : 1 }' "$E2E_INI"
+}
+
+# e2e_expect_ini SECTION KEY VALUE
+e2e_expect_ini() {
+    local v
+    v=$(e2e_ini_get "$1" "$2") || fail "Quillet.ini has no [$1] $2"
+    [ "$v" = "$3" ] || fail "Quillet.ini [$1] $2 is '$v', expected '$3'"
+}
+
+# e2e_shot X Y W H FILE: a screenshot of that region of the screen.
+e2e_shot() {
+    import -window root -crop "$3x$4+$1+$2" +repage "$5" 2>/dev/null ||
+        fail "screenshot of $3x$4+$1+$2 failed"
+}
+
+# e2e_window_of_type PID TYPE: prints a visible window of PID whose _NET_WM_WINDOW_TYPE is
+# _NET_WM_WINDOW_TYPE_<TYPE> (COMBO for the drop-down list, POPUP_MENU for the context menu,
+# DIALOG for a message box); fails when there is none. Tooltips have a type of their own,
+# so one that pops up under the mouse is never mistaken for a menu.
+e2e_window_of_type() {
+    local pid=$1 type=$2 id
+    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        if xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_NET_WM_WINDOW_TYPE_$type\b"; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# e2e_copy_fixtures NAME...: copies tests/data/e2e/NAME into the Local PADs folder.
+e2e_copy_fixtures() {
+    local f
+    mkdir -p "$E2E_PADS"
+    for f in "$@"; do
+        cp "$E2E_DATA/$f" "$E2E_PADS/" || fail "no fixture $f"
+    done
+}
