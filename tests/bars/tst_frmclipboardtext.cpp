@@ -1,0 +1,443 @@
+#include "bars/clipboardlabel.h"
+#include "bars/frmclipboardtext.h"
+#include "fakedesktop.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+const QColor Background(255, 255, 192);
+const QColor Blue(0, 0, 255);
+
+// Pixels of img that are neither the background nor near it: the drawn text.
+int inkPixels(const QImage &img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (std::abs(c.red() - 255) + std::abs(c.green() - 255) + std::abs(c.blue() - 192) > 90)
+                ++n;
+        }
+    }
+    return n;
+}
+
+// The label as it draws itself on the bar's background.
+QImage renderLabel(ClipboardLabel *label)
+{
+    QImage img(label->size(), QImage::Format_RGB32);
+    img.fill(Background);
+    label->render(&img, QPoint(), QRegion(), QWidget::RenderFlags());
+    return img;
+}
+
+// The whole text drawn in one go, as a label wide enough for it would draw it.
+QImage renderWhole(ClipboardLabel *label, const QString &text)
+{
+    QImage img(label->size(), QImage::Format_RGB32);
+    img.fill(Background);
+    QPainter p(&img);
+    p.setFont(label->font());
+    p.setPen(Blue);
+    QString shown = text;
+    shown.replace(QChar(0x7f), QChar(ClipboardLabel::LineBreakMark));
+    p.drawText(QPointF(std::round(label->offset() / 15), label->baseline()), shown);
+    return img;
+}
+
+// A text wider than the viewport but quick to slide through: about 1.5 viewports.
+QString longText()
+{
+    QString text;
+    for (int i = 0; text.size() < 100; ++i)
+        text += QStringLiteral("word%1 ").arg(i);
+    return text;
+}
+} // namespace
+
+class TestFrmClipboardText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void controlsAtTheirPlaces_data();
+    void controlsAtTheirPlaces();
+    void windowAndTimers();
+
+    void readsOnlyWhenChanged();
+    void readsEveryTickWithoutChangeNotices();
+    void failedReadEmptiesAndNextTickRecovers();
+    void timerShowsNewTextWhileHidden();
+
+    void holdingRightArrowSlidesToEndAndStops();
+    void holdingLeftArrowSlidesBack();
+    void homeButtonsJumpOnClick();
+    void labelPassesMouseOnArrowsDoNot();
+
+    void drawsAsOneLine_data();
+    void drawsAsOneLine();
+    void lineBreaksShowMarks();
+    void widthMatchesWholeText_data();
+    void widthMatchesWholeText();
+    void hugeTextStaysSmall();
+
+private:
+    FakeDesktop *m_desktop = nullptr;
+    FrmClipboardText *m_bar = nullptr;
+    ClipboardLabel *label() const { return m_bar->findChild<ClipboardLabel *>("lblClipboard"); }
+    QWidget *child(const char *name) const { return m_bar->findChild<QWidget *>(name); }
+    void copy(const std::optional<QString> &text)
+    {
+        m_desktop->setClipboardFromOutside(text);
+        m_bar->sampleClipboard();
+    }
+};
+
+void TestFrmClipboardText::init()
+{
+    m_desktop = new FakeDesktop;
+    m_bar = new FrmClipboardText(*m_desktop);
+}
+
+void TestFrmClipboardText::cleanup()
+{
+    delete m_bar;
+    delete m_desktop;
+}
+
+void TestFrmClipboardText::controlsAtTheirPlaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry"); // pixels within the parent, the border's 1 px included
+
+    QTest::newRow("picMask") << "picMask" << QRect(15, -4, 437, 25);
+    QTest::newRow("lblClipboard") << "lblClipboard" << QRect(0, 5, 437, 13);
+    QTest::newRow("imgLeftHome") << "imgLeftHome" << QRect(462, 2, 13, 13);
+    QTest::newRow("imgLeft") << "imgLeft" << QRect(476, 2, 13, 13);
+    QTest::newRow("imgRight") << "imgRight" << QRect(491, 2, 13, 13);
+    QTest::newRow("imgRightHome") << "imgRightHome" << QRect(505, 2, 13, 13);
+}
+
+void TestFrmClipboardText::controlsAtTheirPlaces()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QWidget *w = m_bar->findChild<QWidget *>(name);
+    QVERIFY(w);
+    QCOMPARE(w->geometry(), geometry);
+    if (name == u"lblClipboard")
+        QCOMPARE(w->parentWidget(), child("picMask"));
+    else
+        QCOMPARE(w->parentWidget(), m_bar);
+}
+
+void TestFrmClipboardText::windowAndTimers()
+{
+    QCOMPARE(m_bar->objectName(), QStringLiteral("frmClipboardText"));
+    QCOMPARE(m_bar->size(), QSize(560, 17)); // 8370 x 225 twips and a 1 px border
+    QVERIFY(!m_bar->isVisible());
+    QVERIFY(m_bar->windowIcon().availableSizes().contains(QSize(32, 32)));
+    QCOMPARE(m_bar->palette().color(QPalette::Window), Background);
+
+    auto *sampler = m_bar->findChild<QTimer *>("tmrSampler");
+    auto *slide = m_bar->findChild<QTimer *>("tmrSlideText");
+    QVERIFY(sampler && slide);
+    QCOMPARE(sampler->interval(), 100);
+    QCOMPARE(slide->interval(), 50);
+    QVERIFY(sampler->isActive());
+    QVERIFY(slide->isActive());
+
+    QCOMPARE(label()->text(), QString());
+    QCOMPARE(m_bar->view().direction(), QString());
+    QCOMPARE(m_bar->view().viewportWidth(), 6555.0);
+}
+
+void TestFrmClipboardText::readsOnlyWhenChanged()
+{
+    m_desktop->clipboard = QStringLiteral("first");
+    m_bar->sampleClipboard(); // nothing read yet: reads
+    QCOMPARE(m_desktop->clipboardReads, 1);
+    QCOMPARE(label()->text(), QStringLiteral("first"));
+
+    for (int i = 0; i < 10; ++i)
+        m_bar->sampleClipboard();
+    QCOMPARE(m_desktop->clipboardReads, 1);
+
+    copy(QStringLiteral("second"));
+    QCOMPARE(m_desktop->clipboardReads, 2);
+    QCOMPARE(label()->text(), QStringLiteral("second"));
+    QCOMPARE(label()->property("shownText").toString(), QStringLiteral("second"));
+    QCOMPARE(label()->accessibleName(), QStringLiteral("second"));
+    m_bar->sampleClipboard();
+    QCOMPARE(m_desktop->clipboardReads, 2);
+
+    // Several changes between two ticks: one read, of the latest text.
+    m_desktop->setClipboardFromOutside(QStringLiteral("a"));
+    m_desktop->setClipboardFromOutside(std::nullopt);
+    m_bar->sampleClipboard();
+    QCOMPARE(m_desktop->clipboardReads, 3);
+    QCOMPARE(label()->text(), QString());
+}
+
+void TestFrmClipboardText::readsEveryTickWithoutChangeNotices()
+{
+    m_desktop->notifiesChanges = false;
+    m_desktop->clipboard = QStringLiteral("x");
+    for (int i = 0; i < 3; ++i)
+        m_bar->sampleClipboard();
+    QCOMPARE(m_desktop->clipboardReads, 3);
+    // A change without notice still shows at the next tick.
+    m_desktop->clipboard = QStringLiteral("y");
+    m_bar->sampleClipboard();
+    QCOMPARE(label()->text(), QStringLiteral("y"));
+}
+
+void TestFrmClipboardText::failedReadEmptiesAndNextTickRecovers()
+{
+    copy(longText());
+    QCOMPARE(label()->text(), longText());
+    m_bar->findChild<ClipboardLabel *>("lblClipboard");
+    QTest::mouseClick(child("imgRightHome"), Qt::LeftButton);
+    QVERIFY(m_bar->view().left() < 0);
+    const int reads = m_desktop->clipboardReads;
+
+    m_desktop->clipboardReadFails = true;
+    copy(QStringLiteral("unreadable"));
+    QCOMPARE(label()->text(), QString());
+    QCOMPARE(inkPixels(renderLabel(label())), 0);
+    m_bar->sampleClipboard(); // still to be read: tried again
+    QCOMPARE(m_desktop->clipboardReads, reads + 2);
+
+    m_desktop->clipboardReadFails = false;
+    m_desktop->clipboard = longText();
+    m_bar->sampleClipboard();
+    QCOMPARE(m_desktop->clipboardReads, reads + 3);
+    QCOMPARE(label()->text(), longText());
+    QCOMPARE(m_bar->view().left(), 0.0); // from its start again
+    QCOMPARE(label()->offset(), 0.0);
+    m_bar->sampleClipboard();
+    QCOMPARE(m_desktop->clipboardReads, reads + 3);
+}
+
+void TestFrmClipboardText::timerShowsNewTextWhileHidden()
+{
+    QVERIFY(!m_bar->isVisible());
+    m_desktop->setClipboardFromOutside(QStringLiteral("from the timer"));
+    QTRY_COMPARE_WITH_TIMEOUT(label()->text(), QStringLiteral("from the timer"), 2000);
+    m_desktop->setClipboardFromOutside(QStringLiteral("again"));
+    QTRY_COMPARE_WITH_TIMEOUT(label()->text(), QStringLiteral("again"), 2000);
+}
+
+void TestFrmClipboardText::holdingRightArrowSlidesToEndAndStops()
+{
+    copy(longText());
+    const ClipboardView &view = m_bar->view();
+    QVERIFY(view.width() > 1.3 * view.viewportWidth());
+
+    QTest::mousePress(child("imgRight"), Qt::LeftButton);
+    QCOMPARE(view.direction(), QStringLiteral("Left"));
+    QTRY_VERIFY(view.left() <= -400);
+    QCOMPARE(std::fmod(view.left(), 200.0), 0.0);
+    QCOMPARE(label()->offset(), view.left());
+    // It stops by itself, the text's end on the viewport's right edge, the button still held.
+    QTRY_COMPARE_WITH_TIMEOUT(view.direction(), QString(), 10000);
+    QVERIFY(std::abs(view.left() + view.width() - view.viewportWidth()) <= 0.5);
+    const double end = view.left();
+    QTest::qWait(120);
+    QCOMPARE(view.left(), end);
+    QTest::mouseRelease(child("imgRight"), Qt::LeftButton);
+    QCOMPARE(view.left(), end);
+    QCOMPARE(label()->offset(), end);
+}
+
+void TestFrmClipboardText::holdingLeftArrowSlidesBack()
+{
+    copy(longText());
+    const ClipboardView &view = m_bar->view();
+    QTest::mouseClick(child("imgRightHome"), Qt::LeftButton);
+    const double end = view.left();
+    QVERIFY(end < -200);
+
+    QTest::mousePress(child("imgLeft"), Qt::LeftButton);
+    QCOMPARE(view.direction(), QStringLiteral("Right"));
+    QTRY_VERIFY(view.left() > end);
+    QTest::mouseRelease(child("imgLeft"), Qt::LeftButton);
+    QCOMPARE(view.direction(), QString());
+    const double stopped = view.left();
+    QTest::qWait(120);
+    QCOMPARE(view.left(), stopped); // released: no more sliding
+
+    // Any button holds an arrow.
+    QTest::mousePress(child("imgLeft"), Qt::RightButton);
+    QTRY_COMPARE(view.left(), 0.0);
+    QCOMPARE(view.direction(), QString());
+    QTest::mouseRelease(child("imgLeft"), Qt::RightButton);
+}
+
+void TestFrmClipboardText::homeButtonsJumpOnClick()
+{
+    copy(longText());
+    const ClipboardView &view = m_bar->view();
+    // A press alone is no click.
+    QTest::mousePress(child("imgRightHome"), Qt::LeftButton);
+    QCOMPARE(view.left(), 0.0);
+    QTest::mouseRelease(child("imgRightHome"), Qt::LeftButton);
+    QCOMPARE(view.left(), view.viewportWidth() - view.width());
+    QCOMPARE(label()->offset(), view.left());
+
+    // The right button does not click.
+    QTest::mouseClick(child("imgLeftHome"), Qt::RightButton);
+    QVERIFY(view.left() < 0);
+    QTest::mouseClick(child("imgLeftHome"), Qt::LeftButton);
+    QCOMPARE(view.left(), 0.0);
+    QCOMPARE(label()->offset(), 0.0);
+}
+
+void TestFrmClipboardText::labelPassesMouseOnArrowsDoNot()
+{
+    m_bar->moveTwips(1500, 3000);
+    m_bar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_bar));
+    QSignalSpy downs(m_bar, &BarWindow::barMouseDown);
+    QSignalSpy ups(m_bar, &BarWindow::barMouseUp);
+
+    QTest::mousePress(label(), Qt::LeftButton, {}, QPoint(10, 4));
+    QTest::mouseRelease(label(), Qt::LeftButton, {}, QPoint(10, 4));
+    QCOMPARE(downs.size(), 1);
+    QCOMPARE(ups.size(), 1);
+    QCOMPARE(downs[0][0].toInt(), 1);
+    QCOMPARE(downs[0][1].toDouble(), 150.0); // the label's own coordinates, in twips
+    QCOMPARE(downs[0][2].toDouble(), 60.0);
+
+    QTest::mouseClick(child("imgRight"), Qt::LeftButton);
+    QTest::mouseClick(child("imgLeftHome"), Qt::RightButton);
+    QCOMPARE(downs.size(), 1);
+}
+
+void TestFrmClipboardText::drawsAsOneLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("left"); // twips
+
+    QTest::newRow("plain") << QStringLiteral("Quillet 1.0 by KQ") << 0.0;
+    QTest::newRow("markup shows as written") << QStringLiteral("<b>x</b> <img src=a.png>") << 0.0;
+    QTest::newRow("ampersand as itself") << QStringLiteral("Tom && Jerry & Co") << 0.0;
+    QTest::newRow("line breaks") << QStringLiteral("one\r\ntwo\nthree\rfour") << 0.0;
+    QString pieces;
+    for (int i = 0; pieces.size() < 3000; ++i)
+        pieces += QStringLiteral("Ab%1.fi,Wa\tT\u00e9\u0436\u2014").arg(i);
+    QTest::newRow("many pieces, start") << pieces << 0.0;
+    QTest::newRow("many pieces, slid") << pieces << -40000.0;
+    QTest::newRow("many pieces, slid by a fraction of a pixel") << pieces << -40007.0;
+    QTest::newRow("many pieces, far") << pieces << -240000.0;
+}
+
+void TestFrmClipboardText::drawsAsOneLine()
+{
+    QFETCH(QString, text);
+    QFETCH(double, left);
+    copy(text);
+    label()->setOffset(left);
+    const QImage drawn = renderLabel(label());
+    QVERIFY(inkPixels(drawn) > 0);
+    // Drawn in pieces, the text looks exactly as if drawn whole as plain text.
+    const QImage whole = renderWhole(label(), label()->text());
+    if (drawn != whole) {
+        drawn.save(QDir::temp().filePath("tst_frmclipboardtext-drawn.png"));
+        whole.save(QDir::temp().filePath("tst_frmclipboardtext-whole.png"));
+    }
+    QVERIFY(drawn == whole);
+}
+
+void TestFrmClipboardText::lineBreaksShowMarks()
+{
+    copy(QStringLiteral("\r\n\r\n"));
+    QCOMPARE(label()->text(), QString(4, QChar(0x7f)));
+    QVERIFY(inkPixels(renderLabel(label())) > 0);
+
+    // A CR LF pair is two marks: wider than a lone line feed by one mark.
+    copy(QStringLiteral("a\nb"));
+    const double one = label()->textWidthPixels();
+    copy(QStringLiteral("a\r\nb"));
+    const double two = label()->textWidthPixels();
+    const double mark =
+        QFontMetricsF(label()->font()).horizontalAdvance(QChar(ClipboardLabel::LineBreakMark));
+    QVERIFY(mark > 2);
+    QCOMPARE(two - one, mark);
+}
+
+void TestFrmClipboardText::widthMatchesWholeText_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("latin") << QStringLiteral("The quick brown fox, AV To Wa fi ffl. ").repeated(40);
+    QTest::newRow("accents and cyrillic")
+        << QStringLiteral("\u00e9t\u00e9 \u0416\u0443\u043a \u03a9\u03bc\u03b5\u03b3\u03b1 ")
+               .repeated(60);
+    QTest::newRow("tabs") << QStringLiteral("a\tbb\tccc\t").repeated(60);
+    QTest::newRow("combining marks") << QStringLiteral("e\u0301a\u0308o\u0302 ").repeated(100);
+    QTest::newRow("arabic")
+        << QStringLiteral("\u0645\u0631\u062d\u0628\u0627 \u0628\u0643 ").repeated(60);
+    QTest::newRow("cjk") << QStringLiteral("\u65e5\u672c\u8a9e\u306e\u6587").repeated(100);
+    QTest::newRow("emoji, no blanks")
+        << QStringLiteral("x\U0001F600\U0001F44D\U0001F3FD").repeated(100);
+}
+
+void TestFrmClipboardText::widthMatchesWholeText()
+{
+    QFETCH(QString, text);
+    copy(text);
+    QString shown = label()->text();
+    shown.replace(QChar(0x7f), QChar(ClipboardLabel::LineBreakMark));
+    const double whole = QFontMetricsF(label()->font()).horizontalAdvance(shown);
+    // Laid out in pieces, the text is as wide as laid out whole; pieces that need shaping
+    // may differ by a fraction of a pixel where they meet.
+    QVERIFY2(std::abs(label()->textWidthPixels() - whole) < 1.0,
+             qPrintable(QStringLiteral("%1 vs %2").arg(label()->textWidthPixels()).arg(whole)));
+    QCOMPARE(m_bar->view().width(), std::max(6555.0, label()->textWidthPixels() * 15));
+}
+
+void TestFrmClipboardText::hugeTextStaysSmall()
+{
+    QString huge;
+    huge.reserve(5 * 1024 * 1024);
+    while (huge.size() < 5 * 1024 * 1024 - 100)
+        huge += QStringLiteral("Lorem ipsum dolor sit amet,\r\nconsectetur adipiscing elit. ");
+    huge += QStringLiteral("THE END");
+    copy(huge);
+
+    // Far wider than any widget may be, yet the label stays the viewport's size.
+    QVERIFY(label()->textWidthPixels() > 16777215.0);
+    QCOMPARE(label()->size(), QSize(437, 13));
+    QCOMPARE(m_bar->view().width(), label()->textWidthPixels() * 15);
+
+    // A paint draws only about a viewport's worth of characters, at the start and at the end.
+    QVERIFY(inkPixels(renderLabel(label())) > 0);
+    QVERIFY(label()->charactersLastDrawn() > 0);
+    QVERIFY(label()->charactersLastDrawn() < 2000);
+    QTest::mouseClick(child("imgRightHome"), Qt::LeftButton);
+    QCOMPARE(label()->offset(), 6555.0 - m_bar->view().width());
+    const QImage end = renderLabel(label());
+    QVERIFY(label()->charactersLastDrawn() < 2000);
+    // The text's last ink stands at the viewport's right edge.
+    int lastInkX = -1;
+    for (int x = end.width() - 1; x >= 0 && lastInkX < 0; --x) {
+        for (int y = 0; y < end.height(); ++y) {
+            if (end.pixelColor(x, y) != Background) {
+                lastInkX = x;
+                break;
+            }
+        }
+    }
+    QVERIFY2(lastInkX >= end.width() - 3, qPrintable(QString::number(lastInkX)));
+}
+
+QTEST_MAIN(TestFrmClipboardText)
+#include "tst_frmclipboardtext.moc"
