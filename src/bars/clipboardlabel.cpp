@@ -61,7 +61,8 @@ ClipboardLabel::ClipboardLabel(QWidget *parent) : QWidget(parent)
     // Without shaping and kerning for simple scripts, a text's width is the sum of its
     // characters' advances: measuring a megabyte text is then a table look-up per
     // character, and pieces drawn side by side line up as the whole text would.
-    QFont f = font();
+    // Only these two are set: family and size still follow the bar.
+    QFont f;
     f.setStyleStrategy(QFont::PreferNoShaping);
     f.setKerning(false);
     setFont(f);

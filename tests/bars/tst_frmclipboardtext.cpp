@@ -2,6 +2,7 @@
 #include "bars/frmclipboardtext.h"
 #include "fakedesktop.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QSignalSpy>
@@ -71,6 +72,7 @@ private slots:
     void controlsAtTheirPlaces();
     void windowAndTimers();
 
+    void labelFollowsBarFont();
     void readsOnlyWhenChanged();
     void readsEveryTickWithoutChangeNotices();
     void failedReadEmptiesAndNextTickRecovers();
@@ -157,6 +159,22 @@ void TestFrmClipboardText::windowAndTimers()
     QCOMPARE(label()->text(), QString());
     QCOMPARE(m_bar->view().direction(), QString());
     QCOMPARE(m_bar->view().viewportWidth(), 6555.0);
+}
+
+void TestFrmClipboardText::labelFollowsBarFont()
+{
+    // The program gives its bars a smaller font; the label draws and measures in it, also
+    // when it comes after the bar was made.
+    const QFont appFont = QApplication::font();
+    QFont small = appFont;
+    small.setPointSizeF(7.5);
+    m_bar->setFont(small);
+    QCOMPARE(label()->font().pointSizeF(), 7.5);
+    QCOMPARE(label()->font().family(), appFont.family());
+    QVERIFY(!label()->font().kerning());
+
+    copy(QStringLiteral("Quillet"));
+    QCOMPARE(label()->textWidthPixels(), QFontMetricsF(small).horizontalAdvance(u"Quillet"_qs));
 }
 
 void TestFrmClipboardText::readsOnlyWhenChanged()
