@@ -45,12 +45,19 @@ BarWindow::BarWindow(double clientWidthTwips, double clientHeightTwips, const QC
     m_place = pos();
 }
 
-void BarWindow::placeControl(QWidget *child, double left, double top, double width,
-                             double height)
+void BarWindow::placeControl(QWidget *child, double left, double top, double width, double height)
 {
     const int b = BorderPixels;
-    child->setGeometry(Twips::toPixels(left) + b, Twips::toPixels(top) + b,
-                       Twips::toPixels(width), Twips::toPixels(height));
+    const QRect place(Twips::toPixels(left) + b, Twips::toPixels(top) + b, Twips::toPixels(width),
+                      Twips::toPixels(height));
+    child->setGeometry(place);
+    // Controls that reach beyond the client area (a list or panel set a little above it)
+    // are cut at its edge, so that they never paint over the border.
+    const QRect client = rect().adjusted(b, b, -b, -b);
+    if (client.contains(place))
+        child->clearMask();
+    else
+        child->setMask(QRegion(client.intersected(place).translated(-place.topLeft())));
 }
 
 TwipsRect BarWindow::twipsRect() const
