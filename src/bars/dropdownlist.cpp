@@ -1,0 +1,12 @@
+#include "bars/dropdownlist.h"
+
+DropDownList::DropDownList(QWidget *parent) : QComboBox(parent)
+{
+    setEditable(false);
+}
+
+void DropDownList::showPopup()
+{
+    emit aboutToDropDown();
+    QComboBox::showPopup();
+}

@@ -1,0 +1,271 @@
+#include "bars/frmlocalpads.h"
+
+#include "bars/dropdownlist.h"
+#include "pad/localpads.h"
+#include "platform/twips.h"
+#include "platform/windowhints.h"
+#include "resources/icons.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+
+namespace {
+
+constexpr double GrabLeft = 2055;
+constexpr double GrabWidth = 405;
+constexpr double LineRight = 11370;
+
+// Background of grab button index, by group.
+QColor grabColour(int index)
+{
+    if (index <= 2)
+        return QColor(198, 224, 242); // Auth, @, Site
+    if (index <= 5)
+        return QColor(248, 225, 249); // Title, Ver, Date
+    if (index <= 11)
+        return QColor(244, 247, 225); // 45 .. 2000, Key
+    if (index <= 17)
+        return QColor(223, 221, 251); // Hme .. Sec
+    if (index <= 20)
+        return QColor(255, 233, 217); // B, KB, MB
+    return QColor(201, 254, 231);     // Req, OS
+}
+
+void setBackground(QWidget *widget, const QColor &colour)
+{
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::Window, colour);
+    widget->setPalette(pal);
+    widget->setAutoFillBackground(true);
+}
+
+// Places a control that lies inside another control (not on the bar's client area).
+void placeInside(QWidget *child, double left, double top, double width, double height)
+{
+    child->setGeometry(Twips::toPixels(left), Twips::toPixels(top), Twips::toPixels(width),
+                       Twips::toPixels(height));
+}
+
+QString fieldName(int index)
+{
+    if (index == GrabDateIndex)
+        return QStringLiteral("Program_Release_Month/Day/Year");
+    return QString::fromLatin1(GrabTable[static_cast<size_t>(index)].field);
+}
+
+} // namespace
+
+FrmLocalPADs::FrmLocalPADs(Desktop &desktop, PadFields &pad, LocalPads &localPads, QWidget *parent)
+    : BarWindow(ClientWidth, ClientHeight, background(), parent), m_desktop(desktop), m_pad(pad),
+      m_localPads(localPads), m_pressedCursor(starPixmap())
+{
+    setObjectName(QStringLiteral("frmLocalPADs"));
+    setWindowTitle(QStringLiteral("Quillet by KQ"));
+    createControls();
+    createMenu();
+    // Moves without a button held reach the bar too, so that a docked clipboard text bar
+    // follows the PAD bar as soon as the mouse passes over it.
+    setMouseTracking(true);
+    makeBarWindow(this);
+    SetTopMost(this, true);
+}
+
+void FrmLocalPADs::createControls()
+{
+    // Created first so that the mask lies above it.
+    m_cmbLocalPADs = new DropDownList(this);
+    m_cmbLocalPADs->setObjectName(QStringLiteral("cmbLocalPADs"));
+    {
+        QPalette pal = m_cmbLocalPADs->palette();
+        for (auto role : {QPalette::Window, QPalette::Button, QPalette::Base})
+            pal.setColor(role, background());
+        pal.setColor(QPalette::Text, pal.color(QPalette::ButtonText));
+        m_cmbLocalPADs->setPalette(pal);
+    }
+    // A press on the list, of any button, is the list's own: it never drags the bar or
+    // opens the menu.
+    m_cmbLocalPADs->setAttribute(Qt::WA_NoMousePropagation);
+    m_cmbLocalPADs->setFocusPolicy(Qt::NoFocus);
+    placeControl(m_cmbLocalPADs, 0, -45, 2040, 315);
+    connect(m_cmbLocalPADs, &DropDownList::aboutToDropDown, this, &FrmLocalPADs::LoadLocalPadList);
+    connect(m_cmbLocalPADs, &QComboBox::activated, this, &FrmLocalPADs::LoadPad);
+
+    m_picMask = new QWidget(this);
+    m_picMask->setObjectName(QStringLiteral("picMask"));
+    setBackground(m_picMask, background());
+    placeControl(m_picMask, 0, -30, 1755, 285);
+
+    m_lblLocalPADs = new QLabel(m_picMask);
+    m_lblLocalPADs->setObjectName(QStringLiteral("lblLocalPADs"));
+    // A file name is outside text: it shows as written, never as markup.
+    m_lblLocalPADs->setTextFormat(Qt::PlainText);
+    setBackground(m_lblLocalPADs, background());
+    m_lblLocalPADs->setMouseTracking(true);
+    placeInside(m_lblLocalPADs, 45, 30, 1695, 225);
+    passMouseEventsOn(m_lblLocalPADs);
+
+    for (int i = 0; i < GrabCount; ++i) {
+        auto *label =
+            new QLabel(QString::fromLatin1(GrabTable[static_cast<size_t>(i)].caption), this);
+        label->setObjectName(QStringLiteral("lblGrab%1").arg(i));
+        label->setProperty("index", i);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignCenter);
+        label->setFrameStyle(QFrame::Box | QFrame::Plain);
+        label->setLineWidth(1);
+        setBackground(label, grabColour(i));
+        label->setEnabled(false);
+        label->setAttribute(Qt::WA_NoMousePropagation);
+        placeControl(label, GrabLeft + GrabWidth * i, 0, GrabWidth, ClientHeight);
+        label->installEventFilter(this);
+        m_lblGrab[static_cast<size_t>(i)] = label;
+    }
+
+    // The two black lines, 2 pixels wide, drawn over the controls they touch.
+    for (double x : {GrabLeft, LineRight}) {
+        auto *line = new QWidget(this);
+        line->setObjectName(x == GrabLeft ? QStringLiteral("lineLeft")
+                                          : QStringLiteral("lineRight"));
+        setBackground(line, Qt::black);
+        line->setAttribute(Qt::WA_TransparentForMouseEvents);
+        const int left = Twips::toPixels(x) + BorderPixels;
+        line->setGeometry(left, BorderPixels, 2, Twips::toPixels(ClientHeight));
+        line->raise();
+    }
+    updateToolTips();
+}
+
+void FrmLocalPADs::createMenu()
+{
+    m_mnuContextMenu = new QMenu(QStringLiteral("ContextMenu"), this);
+    m_mnuContextMenu->setObjectName(QStringLiteral("mnuContextMenu"));
+    auto add = [this](const char *name, const char *caption) {
+        QAction *action = m_mnuContextMenu->addAction(QString::fromLatin1(caption));
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+    m_mnuClipboardState = add("mnuClipboardState", "Hide Clipboard Text");
+    m_mnuDefaultStartupPosition = add("mnuDefaultStartupPosition", "Default Startup Position");
+    m_mnuDocked = add("mnuDocked", "Dock Bars");
+    m_mnuContextMenu->addSeparator();
+    m_mnuOpenLocalPADs = add("mnuOpenLocalPADs", "Open Local PADs Folder");
+    m_mnuContextMenu->addSeparator();
+    m_mnuHelp = add("mnuHelp", "Help");
+    m_mnuAbout = add("mnuAbout", "About");
+    m_mnuContextMenu->addSeparator();
+    m_mnuVisitWebsite = add("mnuVisitWebsite", "Visit Website");
+    m_mnuEmailAuthor = add("mnuEmailAuthor", "Email Author");
+    m_mnuContextMenu->addSeparator();
+    m_mnuExit = add("mnuExit", "Exit Quillet");
+}
+
+QLabel *FrmLocalPADs::lblGrab(int index) const
+{
+    if (index < 0 || index >= GrabCount)
+        return nullptr;
+    return m_lblGrab[static_cast<size_t>(index)];
+}
+
+void FrmLocalPADs::LoadLocalPadList()
+{
+    const std::optional<QStringList> names = m_localPads.LoadLocalPadList();
+    if (!names)
+        return; // reported; the list keeps what it had
+    m_cmbLocalPADs->clear();
+    m_cmbLocalPADs->addItems(*names);
+    m_cmbLocalPADs->setCurrentIndex(-1);
+}
+
+void FrmLocalPADs::LoadPad(int index)
+{
+    if (index < 0 || index >= m_cmbLocalPADs->count())
+        return;
+    const QString name = m_cmbLocalPADs->itemText(index);
+    m_lblLocalPADs->setText(name);
+    if (!m_localPads.LoadPad(name, m_pad))
+        return;
+    m_loaded = true;
+    for (QLabel *label : m_lblGrab)
+        label->setEnabled(true);
+    m_lblLocalPADs->setEnabled(true);
+    updateToolTips();
+}
+
+void FrmLocalPADs::setPressedCursor(const QCursor &cursor)
+{
+    m_pressedCursor = cursor;
+}
+
+QString FrmLocalPADs::grabToolTip(int index) const
+{
+    if (index < 0 || index >= GrabCount)
+        return QString();
+    const QString field = fieldName(index);
+    if (!m_loaded)
+        return field;
+    const qsizetype n = m_pad.fieldText(index).size();
+    return n == 1 ? QStringLiteral("%1: 1 character").arg(field)
+                  : QStringLiteral("%1: %2 characters").arg(field).arg(n);
+}
+
+void FrmLocalPADs::updateToolTips()
+{
+    for (int i = 0; i < GrabCount; ++i)
+        m_lblGrab[static_cast<size_t>(i)]->setToolTip(grabToolTip(i));
+}
+
+bool FrmLocalPADs::handleGrabMouse(int index, QEvent *event)
+{
+    QLabel *label = m_lblGrab[static_cast<size_t>(index)];
+    // A greyed button takes the mouse and does nothing with it.
+    if (!label->isEnabled())
+        return true;
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        label->setCursor(m_pressedCursor);
+        if (mouse->button() == Qt::LeftButton)
+            m_pressedGrab = index;
+        return true;
+    case QEvent::MouseButtonRelease: {
+        label->unsetCursor();
+        const bool click = mouse->button() == Qt::LeftButton && m_pressedGrab == index &&
+                           label->rect().contains(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton)
+            m_pressedGrab = -1;
+        if (click)
+            m_pad.GrabField(static_cast<int16_t>(index), m_desktop);
+        return true;
+    }
+    default:
+        return true; // moves too: a held button never drags the bar
+    }
+}
+
+bool FrmLocalPADs::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        const QVariant index = watched->property("index");
+        if (index.isValid() && watched->parent() == this)
+            return handleGrabMouse(index.toInt(), event);
+        break;
+    }
+    default:
+        break;
+    }
+    return BarWindow::eventFilter(watched, event);
+}
+
+void FrmLocalPADs::closeEvent(QCloseEvent *event)
+{
+    // Closing is never refused; what it leads to is the application's.
+    event->accept();
+    emit closeRequested();
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "bars/barwindow.h"
+#include "pad/padfields.h"
+
+#include <QCursor>
+
+#include <array>
+
+class DropDownList;
+class Desktop;
+class LocalPads;
+class QAction;
+class QLabel;
+class QMenu;
+
+// The PAD bar: the chooser of PAD files from "Local PADs", the name of the loaded file and
+// the 23 grab buttons that copy one field each to the clipboard. It also declares the
+// context menu, whose commands the application connects.
+//
+// Mouse events of the bar's surface and of the name label leave through BarWindow's
+// signals; a grab button keeps its own (cursor and click) and the drop-down list keeps its
+// own, so neither drags the bar nor opens the menu.
+class FrmLocalPADs : public BarWindow
+{
+    Q_OBJECT
+
+public:
+    static constexpr double ClientWidth = 11970;
+    static constexpr double ClientHeight = 225;
+    static QColor background() { return QColor(234, 217, 255); }
+
+    // The window is made a topmost bar window as it is created; it is not shown.
+    FrmLocalPADs(Desktop &desktop, PadFields &pad, LocalPads &localPads, QWidget *parent = nullptr);
+
+    // Makes sure of the folder and fills the list anew; the current choice is dropped.
+    // After a folder report the list keeps its entries. The name label and PadText are
+    // not touched.
+    void LoadLocalPadList();
+    // Loads the entry at index of the list: its name shows first, then the file is read;
+    // a successful read replaces PadText and enables every label for good. A failed read
+    // is silent and keeps PadText.
+    void LoadPad(int index);
+
+    // The cursor that a grab button shows while a mouse button is held on it.
+    void setPressedCursor(const QCursor &cursor);
+    QCursor pressedCursor() const { return m_pressedCursor; }
+
+    DropDownList *cmbLocalPADs() const { return m_cmbLocalPADs; }
+    QWidget *picMask() const { return m_picMask; }
+    QLabel *lblLocalPADs() const { return m_lblLocalPADs; }
+    QLabel *lblGrab(int index) const;
+    QMenu *mnuContextMenu() const { return m_mnuContextMenu; }
+
+    QAction *mnuClipboardState() const { return m_mnuClipboardState; }
+    QAction *mnuDefaultStartupPosition() const { return m_mnuDefaultStartupPosition; }
+    QAction *mnuDocked() const { return m_mnuDocked; }
+    QAction *mnuOpenLocalPADs() const { return m_mnuOpenLocalPADs; }
+    QAction *mnuHelp() const { return m_mnuHelp; }
+    QAction *mnuAbout() const { return m_mnuAbout; }
+    QAction *mnuVisitWebsite() const { return m_mnuVisitWebsite; }
+    QAction *mnuEmailAuthor() const { return m_mnuEmailAuthor; }
+    QAction *mnuExit() const { return m_mnuExit; }
+
+    // The tooltip of grab button index: its PAD field and, once a file is loaded, how
+    // many characters it would copy.
+    QString grabToolTip(int index) const;
+
+signals:
+    // The window was asked to close (by the window system or a close() call). The window
+    // hides; the application decides what follows.
+    void closeRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createControls();
+    void createMenu();
+    bool handleGrabMouse(int index, QEvent *event);
+    void updateToolTips();
+
+    Desktop &m_desktop;
+    PadFields &m_pad;
+    LocalPads &m_localPads;
+    bool m_loaded = false;
+    int m_pressedGrab = -1; // the grab button a left press began on
+    QCursor m_pressedCursor;
+
+    DropDownList *m_cmbLocalPADs = nullptr;
+    QWidget *m_picMask = nullptr;
+    QLabel *m_lblLocalPADs = nullptr;
+    std::array<QLabel *, GrabCount> m_lblGrab{};
+    QMenu *m_mnuContextMenu = nullptr;
+    QAction *m_mnuClipboardState = nullptr;
+    QAction *m_mnuDefaultStartupPosition = nullptr;
+    QAction *m_mnuDocked = nullptr;
+    QAction *m_mnuOpenLocalPADs = nullptr;
+    QAction *m_mnuHelp = nullptr;
+    QAction *m_mnuAbout = nullptr;
+    QAction *m_mnuVisitWebsite = nullptr;
+    QAction *m_mnuEmailAuthor = nullptr;
+    QAction *m_mnuExit = nullptr;
+};

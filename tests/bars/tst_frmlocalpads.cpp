@@ -1,0 +1,472 @@
+#include "bars/dropdownlist.h"
+#include "bars/frmlocalpads.h"
+#include "bars/quilletapp.h"
+#include "fakedesktop.h"
+#include "pad/localpads.h"
+#include "pad/padfields.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString FolderReport =
+    QStringLiteral("Failed to find sub folder named LOCAL PADS. Unable to load a local PAD.");
+
+QByteArray padFile(const QByteArray &name, const QByteArray &extra = QByteArray())
+{
+    return "<?xml version=\"1.0\"?>\r\n<XML_DIZ_INFO>\r\n<Program_Info>\r\n<Program_Name>" + name +
+           "</Program_Name>\r\n<Program_Release_Month>04</Program_Release_Month>\r\n"
+           "<Program_Release_Day>09</Program_Release_Day>\r\n"
+           "<Program_Release_Year>2024</Program_Release_Year>\r\n" +
+           extra + "</Program_Info>\r\n</XML_DIZ_INFO>\r\n";
+}
+
+// A PAD bar over a temporary program folder and a recording desktop.
+struct Bar
+{
+    QTemporaryDir dir;
+    FakeDesktop desktop{dir.path()};
+    PadFields pad;
+    LocalPads localPads{desktop};
+    std::unique_ptr<FrmLocalPADs> bar;
+
+    Bar() { bar = std::make_unique<FrmLocalPADs>(desktop, pad, localPads); }
+
+    QString padsFolder() const { return dir.path() + QStringLiteral("/Local PADs"); }
+
+    void write(const QString &name, const QByteArray &content) const
+    {
+        QDir().mkpath(padsFolder());
+        QFile file(padsFolder() + QLatin1Char('/') + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    QStringList entries() const
+    {
+        QStringList names;
+        for (int i = 0; i < bar->cmbLocalPADs()->count(); ++i)
+            names << bar->cmbLocalPADs()->itemText(i);
+        return names;
+    }
+
+    // Opens the drop-down list as the user does (which refills it) and closes it again.
+    void dropDown() const
+    {
+        bar->cmbLocalPADs()->showPopup();
+        bar->cmbLocalPADs()->hidePopup();
+    }
+
+    // Drops the list down and picks the entry name with the mouse.
+    void choose(const QString &name) const
+    {
+        DropDownList *list = bar->cmbLocalPADs();
+        list->showPopup();
+        const int index = list->findText(name);
+        QVERIFY2(index >= 0, qPrintable(name));
+        QAbstractItemView *view = list->view();
+        QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+        const QRect item = view->visualRect(view->model()->index(index, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+        QTRY_VERIFY(!view->window()->isVisible());
+    }
+};
+
+} // namespace
+
+class TestFrmLocalPADs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QuilletApp::installBarFont(); }
+
+    void controlPlaces_data();
+    void controlPlaces();
+    void grabButtons_data();
+    void grabButtons();
+    void captionsFit();
+    void contextMenuItems();
+
+    void missingFolderIsMadeSilently();
+    void plainFileNamedLocalPadsIsReportedAndListKept();
+    void refillSortsAndDropsChoice();
+    void buttonsEnabledByFirstLoadOnly();
+    void chosenNameShowsAsWritten();
+    void deletedFileKeepsText();
+    void sameEntryAgainReadsAnew();
+
+    void clickCopiesField();
+    void pressShowsStarCursorOnly_data();
+    void pressShowsStarCursorOnly();
+    void greyedButtonCopiesNothing();
+    void listAndNameLabelMouse();
+    void toolTips();
+};
+
+void TestFrmLocalPADs::controlPlaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("pixels"); // within the parent, border included for the bar
+
+    // Twips / 15 plus the 1 px border.
+    QTest::newRow("list") << "cmbLocalPADs" << QRect(1, -2, 136, 21);
+    QTest::newRow("mask") << "picMask" << QRect(1, -1, 117, 19);
+    QTest::newRow("name label in mask") << "lblLocalPADs" << QRect(3, 2, 113, 15);
+    QTest::newRow("first grab") << "lblGrab0" << QRect(138, 1, 27, 15);
+    QTest::newRow("Date") << "lblGrab5" << QRect(138 + 5 * 27, 1, 27, 15);
+    QTest::newRow("last grab") << "lblGrab22" << QRect(138 + 22 * 27, 1, 27, 15);
+    QTest::newRow("left line") << "lineLeft" << QRect(138, 1, 2, 15);
+    QTest::newRow("right line") << "lineRight" << QRect(759, 1, 2, 15);
+}
+
+void TestFrmLocalPADs::controlPlaces()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, pixels);
+    Bar b;
+    QCOMPARE(b.bar->objectName(), QStringLiteral("frmLocalPADs"));
+    QCOMPARE(b.bar->size(), QSize(800, 17));
+    auto *control = b.bar->findChild<QWidget *>(name);
+    QVERIFY(control);
+    QCOMPARE(control->geometry(), pixels);
+}
+
+void TestFrmLocalPADs::grabButtons_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QColor>("colour");
+
+    // The first and last button of each colour group.
+    QTest::newRow("0") << 0 << "Auth" << QColor(198, 224, 242);
+    QTest::newRow("2") << 2 << "Site" << QColor(198, 224, 242);
+    QTest::newRow("3") << 3 << "Title" << QColor(248, 225, 249);
+    QTest::newRow("5") << 5 << "Date" << QColor(248, 225, 249);
+    QTest::newRow("6") << 6 << "45" << QColor(244, 247, 225);
+    QTest::newRow("11") << 11 << "Key" << QColor(244, 247, 225);
+    QTest::newRow("12") << 12 << "Hme" << QColor(223, 221, 251);
+    QTest::newRow("17") << 17 << "Sec" << QColor(223, 221, 251);
+    QTest::newRow("18") << 18 << "B" << QColor(255, 233, 217);
+    QTest::newRow("20") << 20 << "MB" << QColor(255, 233, 217);
+    QTest::newRow("21") << 21 << "Req" << QColor(201, 254, 231);
+    QTest::newRow("22") << 22 << "OS" << QColor(201, 254, 231);
+}
+
+void TestFrmLocalPADs::grabButtons()
+{
+    QFETCH(int, index);
+    QFETCH(QString, caption);
+    QFETCH(QColor, colour);
+    Bar b;
+    QLabel *label = b.bar->lblGrab(index);
+    QCOMPARE(label->objectName(), QStringLiteral("lblGrab%1").arg(index));
+    QCOMPARE(label->property("index").toInt(), index);
+    QCOMPARE(label->text(), caption);
+    QCOMPARE(label->alignment(), Qt::AlignCenter);
+    QCOMPARE(label->frameShape(), QFrame::Box);
+    QCOMPARE(label->lineWidth(), 1);
+    QVERIFY(!label->isEnabled());
+
+    // What shows, greyed or not, is the group's colour.
+    b.bar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b.bar.get()));
+    const QImage image = label->grab().toImage();
+    QCOMPARE(QColor(image.pixel(2, image.height() - 3)), colour);
+}
+
+void TestFrmLocalPADs::captionsFit()
+{
+    Bar b;
+    for (int i = 0; i < GrabCount; ++i) {
+        QLabel *label = b.bar->lblGrab(i);
+        const QFontMetrics metrics(label->font());
+        // The left line covers the first button's left edge by a pixel.
+        const int room = label->contentsRect().width() - (i == 0 ? 1 : 0);
+        QVERIFY2(metrics.horizontalAdvance(label->text()) <= room, qPrintable(label->text()));
+        QVERIFY2(metrics.height() <= label->contentsRect().height(), qPrintable(label->text()));
+    }
+}
+
+void TestFrmLocalPADs::contextMenuItems()
+{
+    Bar b;
+    QMenu *menu = b.bar->findChild<QMenu *>(QStringLiteral("mnuContextMenu"));
+    QVERIFY(menu);
+    QCOMPARE(menu->title(), QStringLiteral("ContextMenu"));
+    QStringList items;
+    for (QAction *action : menu->actions())
+        items << (action->isSeparator() ? QStringLiteral("-")
+                                        : action->objectName() + QLatin1Char('=') + action->text());
+    const QStringList expected = {
+        "mnuClipboardState=Hide Clipboard Text",
+        "mnuDefaultStartupPosition=Default Startup Position",
+        "mnuDocked=Dock Bars",
+        "-",
+        "mnuOpenLocalPADs=Open Local PADs Folder",
+        "-",
+        "mnuHelp=Help",
+        "mnuAbout=About",
+        "-",
+        "mnuVisitWebsite=Visit Website",
+        "mnuEmailAuthor=Email Author",
+        "-",
+        "mnuExit=Exit Quillet",
+    };
+    QCOMPARE(items, expected);
+}
+
+void TestFrmLocalPADs::missingFolderIsMadeSilently()
+{
+    Bar b;
+    QVERIFY(!QFileInfo::exists(b.padsFolder()));
+    b.dropDown();
+    QVERIFY(QFileInfo(b.padsFolder()).isDir());
+    QVERIFY(b.entries().isEmpty());
+    QVERIFY(b.desktop.messages.isEmpty());
+}
+
+void TestFrmLocalPADs::plainFileNamedLocalPadsIsReportedAndListKept()
+{
+    Bar b;
+    b.write(QStringLiteral("a.xml"), padFile("A"));
+    b.bar->LoadLocalPadList();
+    QCOMPARE(b.entries(), QStringList{"a.xml"});
+
+    QVERIFY(QDir(b.padsFolder()).removeRecursively());
+    QFile plain(b.padsFolder());
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+
+    for (int round = 1; round <= 2; ++round) {
+        b.dropDown();
+        QCOMPARE(b.desktop.messages.size(), round);
+        const FakeDesktop::Message &m = b.desktop.messages.last();
+        QCOMPARE(m.text, FolderReport);
+        QCOMPARE(m.title, QStringLiteral("Folder path error"));
+        QCOMPARE(m.style, 16);
+        QCOMPARE(b.entries(), QStringList{"a.xml"});
+    }
+    QVERIFY(QFileInfo(b.padsFolder()).isFile());
+}
+
+void TestFrmLocalPADs::refillSortsAndDropsChoice()
+{
+    Bar b;
+    b.write(QStringLiteral("beta.xml"), padFile("Beta"));
+    b.write(QStringLiteral("Charlie.xml"), padFile("Charlie"));
+    b.write(QStringLiteral("Alpha.xml"), padFile("Alpha"));
+    b.write(QStringLiteral(".hidden.xml"), padFile("Hidden"));
+    b.write(QStringLiteral("notes.txt"), "text");
+    b.bar->LoadLocalPadList();
+    QCOMPARE(b.entries(), (QStringList{"Alpha.xml", "beta.xml", "Charlie.xml"}));
+
+    b.choose(QStringLiteral("beta.xml"));
+    QCOMPARE(b.bar->lblLocalPADs()->text(), QStringLiteral("beta.xml"));
+    const QByteArray loaded = b.pad.PadText();
+    QVERIFY(loaded.contains("Beta"));
+
+    // A file added since shows on the next drop-down; the choice is dropped, the name and
+    // the text stay.
+    b.write(QStringLiteral("Delta.xml"), padFile("Delta"));
+    b.dropDown();
+    QCOMPARE(b.entries(), (QStringList{"Alpha.xml", "beta.xml", "Charlie.xml", "Delta.xml"}));
+    QCOMPARE(b.bar->cmbLocalPADs()->currentIndex(), -1);
+    QCOMPARE(b.bar->lblLocalPADs()->text(), QStringLiteral("beta.xml"));
+    QCOMPARE(b.pad.PadText(), loaded);
+}
+
+void TestFrmLocalPADs::buttonsEnabledByFirstLoadOnly()
+{
+    Bar b;
+    b.write(QStringLiteral("good.xml"), padFile("Good"));
+    b.write(QStringLiteral("empty.xml"), QByteArray());
+    b.write(QStringLiteral("unreadable.xml"), padFile("Never"));
+    b.desktop.failRead.insert(b.padsFolder() + QStringLiteral("/unreadable.xml"));
+    b.bar->LoadLocalPadList();
+
+    auto enabledCount = [&b] {
+        int n = 0;
+        for (int i = 0; i < GrabCount; ++i)
+            n += b.bar->lblGrab(i)->isEnabled() ? 1 : 0;
+        return n;
+    };
+    b.choose(QStringLiteral("unreadable.xml"));
+    QCOMPARE(enabledCount(), 0);
+    QCOMPARE(b.bar->lblLocalPADs()->text(), QStringLiteral("unreadable.xml"));
+
+    // An empty file loads as the empty text.
+    b.choose(QStringLiteral("empty.xml"));
+    QCOMPARE(enabledCount(), GrabCount);
+    QVERIFY(b.pad.PadText().isEmpty());
+
+    b.choose(QStringLiteral("good.xml"));
+    b.choose(QStringLiteral("unreadable.xml"));
+    QCOMPARE(enabledCount(), GrabCount);
+    QVERIFY(b.pad.PadText().contains("Good"));
+    QVERIFY(b.desktop.messages.isEmpty());
+}
+
+void TestFrmLocalPADs::chosenNameShowsAsWritten()
+{
+    Bar b;
+    // Markup that a label would render, in a name a file can carry.
+    const QString name = QStringLiteral("<b>x<i>y.xml");
+    b.write(name, padFile("Bold"));
+    b.bar->LoadLocalPadList();
+    b.choose(name);
+    QLabel *label = b.bar->lblLocalPADs();
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(label->text(), name);
+}
+
+void TestFrmLocalPADs::deletedFileKeepsText()
+{
+    Bar b;
+    b.write(QStringLiteral("a.xml"), padFile("Kept"));
+    b.write(QStringLiteral("b.xml"), padFile("Gone"));
+    b.bar->LoadLocalPadList();
+    b.choose(QStringLiteral("a.xml"));
+    const QByteArray kept = b.pad.PadText();
+
+    QVERIFY(QFile::remove(b.padsFolder() + QStringLiteral("/b.xml")));
+    // Chosen from the list as it was filled before the file went.
+    emit b.bar->cmbLocalPADs()->activated(b.bar->cmbLocalPADs()->findText("b.xml"));
+    QCOMPARE(b.bar->lblLocalPADs()->text(), QStringLiteral("b.xml"));
+    QCOMPARE(b.pad.PadText(), kept);
+    QVERIFY(b.desktop.messages.isEmpty());
+}
+
+void TestFrmLocalPADs::sameEntryAgainReadsAnew()
+{
+    Bar b;
+    b.write(QStringLiteral("a.xml"), padFile("First"));
+    b.bar->LoadLocalPadList();
+    b.choose(QStringLiteral("a.xml"));
+    QVERIFY(b.pad.PadText().contains("First"));
+    b.write(QStringLiteral("a.xml"), padFile("Second"));
+    b.choose(QStringLiteral("a.xml"));
+    QVERIFY(b.pad.PadText().contains("Second"));
+}
+
+void TestFrmLocalPADs::clickCopiesField()
+{
+    Bar b;
+    b.write(QStringLiteral("a.xml"), padFile("Quill &amp; Ink"));
+    b.bar->LoadLocalPadList();
+    b.choose(QStringLiteral("a.xml"));
+
+    QTest::mouseClick(b.bar->lblGrab(3), Qt::LeftButton); // Title
+    QCOMPARE(b.desktop.clipboard, std::optional<QString>(QStringLiteral("Quill &amp; Ink")));
+    QCOMPARE(b.desktop.clipboardLog, (QStringList{"clear", QStringLiteral("set:Quill &amp; Ink")}));
+
+    QTest::mouseClick(b.bar->lblGrab(5), Qt::LeftButton); // Date
+    QCOMPARE(b.desktop.clipboard, std::optional<QString>(QStringLiteral("04/09/2024")));
+
+    // Only the left button clicks, and only when released over the button it pressed.
+    b.desktop.clipboardLog.clear();
+    QTest::mouseClick(b.bar->lblGrab(3), Qt::RightButton);
+    QTest::mousePress(b.bar->lblGrab(3), Qt::LeftButton);
+    QTest::mouseRelease(b.bar->lblGrab(3), Qt::LeftButton, {}, QPoint(-5, 5));
+    QVERIFY(b.desktop.clipboardLog.isEmpty());
+}
+
+void TestFrmLocalPADs::pressShowsStarCursorOnly_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::newRow("left") << Qt::LeftButton;
+    QTest::newRow("right") << Qt::RightButton;
+    QTest::newRow("middle") << Qt::MiddleButton;
+}
+
+void TestFrmLocalPADs::pressShowsStarCursorOnly()
+{
+    QFETCH(Qt::MouseButton, button);
+    Bar b;
+    b.write(QStringLiteral("a.xml"), padFile("A"));
+    b.bar->LoadLocalPadList();
+    b.bar->moveTwips(1500, 3000);
+    b.bar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b.bar.get()));
+    b.choose(QStringLiteral("a.xml"));
+
+    QSignalSpy down(b.bar.get(), &BarWindow::barMouseDown);
+    QSignalSpy moved(b.bar.get(), &BarWindow::barMouseMove);
+    const TwipsRect before = b.bar->twipsRect();
+    QLabel *label = b.bar->lblGrab(8);
+    QVERIFY(!label->testAttribute(Qt::WA_SetCursor));
+
+    QTest::mousePress(label, button, {}, QPoint(10, 7));
+    QCOMPARE(label->cursor().shape(), Qt::BitmapCursor);
+    QCOMPARE(label->cursor().pixmap().size(), QSize(32, 32));
+    QTest::mouseMove(label, QPoint(20, 12));
+    QTest::mouseRelease(label, button, {}, QPoint(20, 12));
+    QVERIFY(!label->testAttribute(Qt::WA_SetCursor));
+    QCOMPARE(label->cursor().shape(), Qt::ArrowCursor);
+
+    QCOMPARE(down.size(), 0);
+    QCOMPARE(moved.size(), 0);
+    QCOMPARE(b.bar->twipsRect(), before);
+}
+
+void TestFrmLocalPADs::greyedButtonCopiesNothing()
+{
+    Bar b;
+    QSignalSpy down(b.bar.get(), &BarWindow::barMouseDown);
+    QTest::mouseClick(b.bar->lblGrab(3), Qt::LeftButton);
+    QTest::mouseClick(b.bar->lblGrab(3), Qt::RightButton);
+    QVERIFY(b.desktop.clipboardLog.isEmpty());
+    QCOMPARE(down.size(), 0);
+}
+
+void TestFrmLocalPADs::listAndNameLabelMouse()
+{
+    Bar b;
+    QSignalSpy down(b.bar.get(), &BarWindow::barMouseDown);
+
+    // The list keeps every press of its own.
+    QTest::mouseClick(b.bar->cmbLocalPADs(), Qt::RightButton, {}, QPoint(5, 10));
+    QTest::mouseClick(b.bar->cmbLocalPADs(), Qt::MiddleButton, {}, QPoint(5, 10));
+    QCOMPARE(down.size(), 0);
+
+    // The name label passes its press on, in its own twips.
+    QTest::mousePress(b.bar->lblLocalPADs(), Qt::RightButton, {}, QPoint(4, 6));
+    QCOMPARE(down.size(), 1);
+    QCOMPARE(down[0][0].toInt(), 2);
+    QCOMPARE(down[0][1].toDouble(), 60.0);
+    QCOMPARE(down[0][2].toDouble(), 90.0);
+    QTest::mouseRelease(b.bar->lblLocalPADs(), Qt::RightButton, {}, QPoint(4, 6));
+}
+
+void TestFrmLocalPADs::toolTips()
+{
+    Bar b;
+    QCOMPARE(b.bar->lblGrab(8)->toolTip(), QStringLiteral("Char_Desc_250"));
+    QCOMPARE(b.bar->lblGrab(5)->toolTip(), QStringLiteral("Program_Release_Month/Day/Year"));
+    QCOMPARE(b.bar->lblGrab(0)->toolTip(), QStringLiteral("Company_Name"));
+
+    b.write(QStringLiteral("a.xml"),
+            padFile("Quillet", "<Char_Desc_45>Copies one field.</Char_Desc_45>\r\n"
+                               "<Program_Version>1</Program_Version>\r\n"));
+    b.bar->LoadLocalPadList();
+    b.choose(QStringLiteral("a.xml"));
+    QCOMPARE(b.bar->lblGrab(3)->toolTip(), QStringLiteral("Program_Name: 7 characters"));
+    QCOMPARE(b.bar->lblGrab(6)->toolTip(), QStringLiteral("Char_Desc_45: 17 characters"));
+    QCOMPARE(b.bar->lblGrab(4)->toolTip(), QStringLiteral("Program_Version: 1 character"));
+    QCOMPARE(b.bar->lblGrab(5)->toolTip(),
+             QStringLiteral("Program_Release_Month/Day/Year: 10 characters"));
+    QCOMPARE(b.bar->lblGrab(8)->toolTip(), QStringLiteral("Char_Desc_250: 0 characters"));
+}
+
+QTEST_MAIN(TestFrmLocalPADs)
+#include "tst_frmlocalpads.moc"
