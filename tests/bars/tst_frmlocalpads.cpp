@@ -4,6 +4,7 @@
 #include "fakedesktop.h"
 #include "pad/localpads.h"
 #include "pad/padfields.h"
+#include "platform/windowhints.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -97,6 +99,7 @@ private slots:
     void grabButtons();
     void captionsFit();
     void contextMenuItems();
+    void topmostBarWindow();
 
     void missingFolderIsMadeSilently();
     void plainFileNamedLocalPadsIsReportedAndListKept();
@@ -224,6 +227,29 @@ void TestFrmLocalPADs::contextMenuItems()
         "mnuExit=Exit Quillet",
     };
     QCOMPARE(items, expected);
+}
+
+void TestFrmLocalPADs::topmostBarWindow()
+{
+    Bar b;
+    const Qt::WindowFlags bar =
+        Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint;
+    QCOMPARE(b.bar->windowFlags() & bar, bar);
+    QVERIFY(b.bar->windowHandle());
+    b.bar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b.bar.get()));
+
+    // Switched in place: the bar stays shown where it stands.
+    b.bar->moveTwips(-11745, 3000);
+    QVERIFY(SetTopMost(b.bar.get(), false) != 0);
+    QVERIFY(!b.bar->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(!b.bar->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(b.bar->isVisible());
+    QVERIFY(SetTopMost(b.bar.get(), true) != 0);
+    QVERIFY(b.bar->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(b.bar->isVisible());
+    QCOMPARE(b.bar->pos(), QPoint(-783, 200));
+    QCOMPARE(SetTopMost(nullptr, true), 0);
 }
 
 void TestFrmLocalPADs::missingFolderIsMadeSilently()
