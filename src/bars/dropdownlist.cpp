@@ -1,5 +1,7 @@
 #include "bars/dropdownlist.h"
 
+#include <QWheelEvent>
+
 DropDownList::DropDownList(QWidget *parent) : QComboBox(parent)
 {
     setEditable(false);
@@ -9,4 +11,9 @@ void DropDownList::showPopup()
 {
     emit aboutToDropDown();
     QComboBox::showPopup();
+}
+
+void DropDownList::wheelEvent(QWheelEvent *event)
+{
+    event->ignore();
 }

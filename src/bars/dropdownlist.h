@@ -13,6 +13,11 @@ public:
 
     void showPopup() override;
 
+protected:
+    // The wheel would step through the entries and load each one in passing, from a list
+    // that was not filled anew; the list changes only through its drop-down.
+    void wheelEvent(QWheelEvent *event) override;
+
 signals:
     // Emitted before the list drops down; handlers may change the entries.
     void aboutToDropDown();

@@ -108,6 +108,7 @@ private slots:
     void chosenNameShowsAsWritten();
     void deletedFileKeepsText();
     void sameEntryAgainReadsAnew();
+    void wheelLoadsNothing();
 
     void clickCopiesField();
     void pressShowsStarCursorOnly_data();
@@ -383,6 +384,23 @@ void TestFrmLocalPADs::sameEntryAgainReadsAnew()
     b.write(QStringLiteral("a.xml"), padFile("Second"));
     b.choose(QStringLiteral("a.xml"));
     QVERIFY(b.pad.PadText().contains("Second"));
+}
+
+void TestFrmLocalPADs::wheelLoadsNothing()
+{
+    Bar b;
+    b.write(QStringLiteral("a.xml"), padFile("First"));
+    b.write(QStringLiteral("b.xml"), padFile("Second"));
+    b.bar->LoadLocalPadList();
+    b.choose(QStringLiteral("a.xml"));
+
+    DropDownList *list = b.bar->cmbLocalPADs();
+    const QPointF at(list->width() - 3, list->height() / 2);
+    QWheelEvent wheel(at, list->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list, &wheel);
+    QVERIFY(b.pad.PadText().contains("First"));
+    QCOMPARE(list->currentText(), QStringLiteral("a.xml"));
 }
 
 void TestFrmLocalPADs::clickCopiesField()
