@@ -16,7 +16,7 @@ quillet_log() { printf '%s\n' "$*" >&2; }
 quillet_ensure_packages() {
     local missing=() p
     for p in "$@"; do
-        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        if [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" != 'install ok installed' ]; then
             missing+=("$p")
         fi
     done
@@ -90,7 +90,7 @@ quillet_start_display() {
         openbox --sm-disable >"$dir/openbox.log" 2>&1 &
     QUILLET_WM_PID=$!
     # openbox is ready once it has announced itself on the root window.
-    if ! quillet_wait_for 15 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'; then
+    if ! quillet_wait_for 15 eval '[[ $(xprop -root _NET_SUPPORTING_WM_CHECK) == *"window id"* ]]'; then
         quillet_log "openbox did not start:"
         cat "$dir/openbox.log" >&2
         return 1
@@ -107,11 +107,12 @@ quillet_stop_display() {
 # quillet_find_window PID WIDTH HEIGHT: prints the id of the first visible window of
 # process PID whose size is WIDTH x HEIGHT pixels; fails when there is none.
 quillet_find_window() {
-    local pid=$1 width=$2 height=$3 id
+    local pid=$1 width=$2 height=$3 id geometry
     for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-        if xdotool getwindowgeometry --shell "$id" 2>/dev/null |
-            grep -qx "WIDTH=$width" &&
-            xdotool getwindowgeometry --shell "$id" 2>/dev/null | grep -qx "HEIGHT=$height"; then
+        # Read whole outputs: under pipefail a grep -q that stops reading early would fail
+        # the writer with SIGPIPE now and then.
+        geometry=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null) || continue
+        if [[ $geometry == *$'\n'"WIDTH=$width"$'\n'"HEIGHT=$height"* ]]; then
             echo "$id"
             return 0
         fi

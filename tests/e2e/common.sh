@@ -69,7 +69,7 @@ fail() {
     exit 1
 }
 
-note() { echo "$E2E_NAME: $*"; }
+note() { echo "$E2E_NAME [$SECONDS s]: $*"; }
 
 # e2e_check DESCRIPTION COMMAND...: fails the test unless COMMAND succeeds.
 e2e_check() {
@@ -105,13 +105,13 @@ e2e_start() {
     E2E_PIDS+=("$E2E_PID")
 }
 
-# e2e_exit_status PID SECONDS: waits for PID to end and prints its exit status; fails the
-# test when it is still running after SECONDS.
-e2e_exit_status() {
-    local pid=$1 limit=$2 status=0
+# e2e_wait_exit PID SECONDS: waits for PID (started by this shell) to end and sets
+# E2E_STATUS to its exit status; fails the test when it still runs after SECONDS.
+e2e_wait_exit() {
+    local pid=$1 limit=$2
     quillet_wait_for "$limit" eval "! kill -0 $pid" || fail "quillet ($pid) still runs after $limit s"
-    wait "$pid" || status=$?
-    echo "$status"
+    E2E_STATUS=0
+    wait "$pid" || E2E_STATUS=$?
 }
 
 # e2e_padbar PID / e2e_clipbar PID: waits for the bar of that process and prints its window.
@@ -123,6 +123,10 @@ e2e_bar() {
         return 0
     }
     kill -0 "$pid" 2>/dev/null || fail "quillet ($pid) ended before its $what appeared"
+    echo "Visible windows of $pid:" >&2
+    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        echo "  $id $(quillet_window_geometry "$id")" >&2
+    done
     fail "the $what of quillet ($pid) did not appear (waited 30 s)"
 }
 e2e_padbar() { e2e_bar "$1" "PAD bar" quillet_find_padbar; }
@@ -229,17 +233,21 @@ e2e_shot() {
         fail "screenshot of $3x$4+$1+$2 failed"
 }
 
-# e2e_window_of_type PID TYPE: prints a visible window of PID whose _NET_WM_WINDOW_TYPE is
-# _NET_WM_WINDOW_TYPE_<TYPE> (COMBO for the drop-down list, POPUP_MENU for the context menu,
-# DIALOG for a message box); fails when there is none. Tooltips have a type of their own,
-# so one that pops up under the mouse is never mistaken for a menu.
-e2e_window_of_type() {
-    local pid=$1 type=$2 id
+# e2e_popup PID: prints a visible window of PID that is neither bar nor a tooltip: the open
+# drop-down list, the context menu or a message box; fails when there is none. (Tooltips
+# pop up under a resting mouse and must not pass for a menu.)
+e2e_popup() {
+    local pid=$1 id g w h
     for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-        if xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_NET_WM_WINDOW_TYPE_$type\b"; then
-            echo "$id"
-            return 0
-        fi
+        g=$(quillet_window_geometry "$id") || continue
+        read -r _ _ w h <<<"$g"
+        [ "$w $h" = "${QUILLET_PADBAR_SIZE[*]}" ] && continue
+        [ "$w $h" = "${QUILLET_CLIPBAR_SIZE[*]}" ] && continue
+        [ "$w" -le 3 ] || [ "$h" -le 3 ] && continue
+        [[ $(xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null) == *_NET_WM_WINDOW_TYPE_TOOLTIP* ]] &&
+            continue
+        echo "$id"
+        return 0
     done
     return 1
 }

@@ -37,7 +37,7 @@ ITEM_EXIT=9
 choose() {
     local i
     e2e_click "$bar" "$E2E_PADBAR_SURFACE_X" 8 3
-    e2e_wait 5 "the context menu did not open" e2e_window_of_type "$pid" POPUP_MENU
+    e2e_wait 5 "the context menu did not open" e2e_popup "$pid"
     sleep 0.2
     for ((i = 0; i < $1; i++)); do
         xdotool key Down || fail "xdotool key Down"
@@ -78,7 +78,8 @@ quillet_pid_alive "$pid" || fail "quillet ended after the desktop commands"
 [ -e "$E2E_INI" ] && fail "Quillet.ini was written before the program closed"
 
 choose "$ITEM_EXIT"
-status=$(e2e_exit_status "$pid" 15) || exit 1
+e2e_wait_exit "$pid" 15
+status=$E2E_STATUS
 [ "$status" = 0 ] || fail "quillet ended with status $status after Exit Quillet"
 [ -s "$E2E_INI" ] || fail "Exit Quillet did not write Quillet.ini"
 e2e_expect_ini "Position Left" LocalPadsForm $(((E2E_SCREEN_W - 800) / 2 * 15))

@@ -29,15 +29,15 @@ e2e_grab "$bar" "$GRAB_TITLE"
 sleep 0.5
 e2e_clipboard_is "before any file" || fail "a grab button copied before a file was loaded"
 
-# pick_file KEY: opens the list with a click on its button and picks an entry by KEY
-# (a letter searches the names; End takes the last one).
+# pick_file LETTER: opens the list with a click on its button and picks the entry whose
+# name starts with LETTER by typing it.
 pick_file() {
     e2e_click "$bar" "$E2E_DROPDOWN_X" "$E2E_GRAB_Y"
-    e2e_wait 5 "the drop-down list did not open" e2e_window_of_type "$first" COMBO
+    e2e_wait 5 "the drop-down list did not open" e2e_popup "$first"
     xdotool key "$1" || fail "xdotool key $1"
     sleep 0.2
     xdotool key Return || fail "xdotool key Return"
-    e2e_wait 5 "the drop-down list did not close" eval "! e2e_window_of_type $first COMBO"
+    e2e_wait 5 "the drop-down list did not close" eval "! e2e_popup $first"
 }
 
 # A file saved on Windows: Windows-1252 text, CRLF, tags in capitals, no release day.
@@ -59,10 +59,16 @@ e2e_grab "$bar" "$GRAB_2000"
 e2e_expect_clipboard '  Alpha Tool &amp; friends:\nfirst line, kept as written;\n\ta <b>bold</b> word and a tab.  ' \
     "2000 of Alpha Tool.xml"
 
-# The list sorts without regard to case: Alpha Tool, bravo, Charlie; the last is Charlie.
-pick_file End
+# The list sorts without regard to case: Alpha Tool, bravo, Charlie. A click on the third
+# row of the open list picks Charlie.
+e2e_click "$bar" "$E2E_DROPDOWN_X" "$E2E_GRAB_Y"
+e2e_wait 5 "the drop-down list did not open" e2e_popup "$first"
+list=$(e2e_popup "$first")
+e2e_geometry "$list"
+xdotool mousemove $((GX + GW / 2)) $((GY + GH * 5 / 6)) click 1 || fail "xdotool click in the list"
+e2e_wait 5 "the drop-down list did not close" eval "! e2e_popup $first"
 e2e_grab "$bar" "$GRAB_TITLE"
-e2e_expect_clipboard 'Charlie' "Title of the last entry (the list is not sorted without regard to case)"
+e2e_expect_clipboard 'Charlie' "Title of the third entry (the list is not sorted without regard to case)"
 
 # A second copy from the same program folder says so and ends; the first keeps running and
 # the settings file stays untouched.
@@ -70,12 +76,20 @@ e2e_expect_clipboard 'Charlie' "Title of the last entry (the list is not sorted 
 e2e_start
 second=$E2E_PID
 e2e_wait 20 "the second copy showed no message" \
-    eval "xdotool search --onlyvisible --pid $second --name '^Quillet by KQ\$'"
-message=$(xdotool search --onlyvisible --pid "$second" --name '^Quillet by KQ$' | head -1)
+    eval "xdotool search --all --onlyvisible --pid $second --name '^Quillet by KQ\$'"
+message=$(xdotool search --all --onlyvisible --limit 1 --pid "$second" --name '^Quillet by KQ$')
 quillet_find_padbar "$second" >/dev/null && fail "the second copy shows a PAD bar"
-xdotool windowactivate --sync "$message" 2>/dev/null || true
-xdotool key Return || fail "xdotool key Return"
-status=$(e2e_exit_status "$second" 10) || exit 1
+# OK it with Return once the message has the keyboard focus (a key pressed while the window
+# manager is still giving it the focus goes astray, so try a few times).
+for ((try = 0; try < 5; try++)); do
+    xdotool windowactivate --sync "$message" >/dev/null 2>&1
+    quillet_wait_for 2 eval "[ \"\$(xdotool getactivewindow)\" = $message ]"
+    sleep 0.2
+    xdotool key Return || fail "xdotool key Return"
+    quillet_wait_for 3 eval "! xdotool search --all --onlyvisible --pid $second --name '^Quillet by KQ\$'" && break
+done
+e2e_wait_exit "$second" 15
+status=$E2E_STATUS
 note "the second copy ended with status $status"
 quillet_pid_alive "$first" || fail "the first copy ended when the second started"
 quillet_find_padbar "$first" >/dev/null || fail "the first copy's bar went away"
@@ -83,7 +97,8 @@ quillet_find_padbar "$first" >/dev/null || fail "the first copy's bar went away"
 
 # SIGTERM runs the closing path: the settings are written and the program ends cleanly.
 kill -TERM "$first"
-status=$(e2e_exit_status "$first" 15) || exit 1
+e2e_wait_exit "$first" 15
+status=$E2E_STATUS
 [ "$status" = 0 ] || fail "quillet ended with status $status after SIGTERM"
 [ -s "$E2E_INI" ] || fail "SIGTERM did not write Quillet.ini"
 e2e_expect_ini "Position Left" LocalPadsForm $(((E2E_SCREEN_W - 800) / 2 * 15))

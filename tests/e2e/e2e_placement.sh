@@ -70,7 +70,8 @@ expect_at "$ct" $((CT_H - CT_W)) "$ct_y" "tucked clipboard text bar"
 pause
 
 kill -TERM "$pid"
-status=$(e2e_exit_status "$pid" 15) || exit 1
+e2e_wait_exit "$pid" 15
+status=$E2E_STATUS
 [ "$status" = 0 ] || fail "quillet ended with status $status after SIGTERM"
 
 # The six rows; a tucked bar is stored at its home left.
@@ -93,7 +94,8 @@ ct=$(e2e_clipbar "$pid") || exit 1
 expect_at "$pad" "$pad_x" "$pad_y" "PAD bar after a restart"
 expect_at "$ct" "$ct_x" "$ct_y" "clipboard text bar after a restart"
 kill -TERM "$pid"
-status=$(e2e_exit_status "$pid" 15) || exit 1
+e2e_wait_exit "$pid" 15
+status=$E2E_STATUS
 [ "$status" = 0 ] || fail "quillet ended with status $status after SIGTERM"
 
 # --- Third run, docked by the settings: the clipboard text bar follows the PAD bar,
@@ -136,7 +138,8 @@ expect_at "$ct" $((pad_x + dock_dx)) $((pad_y + PAD_H)) "docked clipboard text b
 pause
 
 kill -TERM "$pid"
-status=$(e2e_exit_status "$pid" 15) || exit 1
+e2e_wait_exit "$pid" 15
+status=$E2E_STATUS
 [ "$status" = 0 ] || fail "quillet ended with status $status after SIGTERM"
 e2e_expect_ini "Position Left" LocalPadsForm $((pad_x * 15))
 e2e_expect_ini "Position Top" LocalPadsForm $((pad_y * 15))

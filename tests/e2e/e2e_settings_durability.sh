@@ -25,22 +25,23 @@ start_and_wait() {
     e2e_padbar "$E2E_PID" >/dev/null || exit 1
 }
 
-# stop_status: SIGTERM, then the exit status.
-stop_status() {
+# stop: SIGTERM, then sets status to the exit status.
+stop() {
     kill -TERM "$E2E_PID"
-    e2e_exit_status "$E2E_PID" 20
+    e2e_wait_exit "$E2E_PID" 20
+    status=$E2E_STATUS
 }
 
 # --- Control: an undisturbed save changes the file and keeps the user's lines.
 cp "$OLD" "$E2E_INI"
 start_and_wait
-status=$(stop_status) || exit 1
+stop
 [ "$status" = 0 ] || fail "quillet ended with status $status"
 cmp -s "$OLD" "$E2E_INI" && fail "the control save did not change Quillet.ini"
 e2e_expect_ini "Form Status" ClipboardTextFormVisible True
 e2e_expect_ini "Docking Status" DockForms False
 e2e_expect_ini Mine Colour blue
-head -c 19 "$E2E_INI" | grep -q '^; kept by the user' || fail "the comment line was not kept"
+[ "$(head -n 1 "$E2E_INI")" = $'; kept by the user\r' ] || fail "the comment line was not kept"
 NEW="$E2E_TMP/new.ini"
 cp "$E2E_INI" "$NEW"
 files_before=$(program_files "$E2E_PROG")
@@ -52,13 +53,13 @@ injected_save() {
     cp "$OLD" "$E2E_INI"
     start_and_wait
     local log="$E2E_TMP/strace-$1.log"
-    strace -f -qq -y -p "$E2E_PID" -o "$log" -e trace="$1" -e inject="$1:error=$2" &
+    strace -f -qq -y -p "$E2E_PID" -o "$log" -e trace="$1" -e inject="$1:error=$2" 2>>"$log.err" &
     local tracer=$!
     E2E_PIDS+=("$tracer")
     e2e_wait 10 "strace did not attach" eval "grep -q '^TracerPid:[[:space:]]*[1-9]' /proc/$E2E_PID/status"
-    status=$(stop_status) || exit 1
+    stop
     wait "$tracer" 2>/dev/null
-    grep -q "Quillet\.ini.*$2 (INJECTED)" "$log" ||
+    grep -q "Quillet\.ini.* = -1 $2 .*(INJECTED)" "$log" ||
         fail "the save at exit made no $1 call on Quillet.ini: $(tail -n 5 "$log")"
     [ "$status" = 0 ] || fail "quillet ended with status $status after a failed $1"
     cmp -s "$OLD" "$E2E_INI" || fail "a failed $1 changed Quillet.ini"
@@ -92,7 +93,7 @@ full_before=$(program_files "$FULL")
 E2E_PID=$!
 E2E_PIDS+=("$E2E_PID")
 e2e_padbar "$E2E_PID" >/dev/null || exit 1
-status=$(stop_status) || exit 1
+stop
 [ "$status" = 0 ] || fail "quillet ended with status $status on a full disk"
 cmp -s "$OLD" "$FULL/Quillet.ini" || fail "a save on a full disk changed Quillet.ini"
 [ "$(program_files "$FULL")" = "$full_before" ] ||
@@ -118,7 +119,7 @@ for delay_ms in 50 400 900 1500 2200 3000; do
     start_and_wait
     log="$E2E_TMP/strace-slow.log"
     strace -f -qq -y -p "$E2E_PID" -o "$log" -e trace=write,fsync,rename,renameat,renameat2 \
-        -e inject=write,fsync,rename,renameat,renameat2:delay_enter=150000 &
+        -e inject=write,fsync,rename,renameat,renameat2:delay_enter=150000 2>>"$log.err" &
     tracer=$!
     E2E_PIDS+=("$tracer")
     e2e_wait 10 "strace did not attach" eval "grep -q '^TracerPid:[[:space:]]*[1-9]' /proc/$E2E_PID/status"
