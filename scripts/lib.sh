@@ -1,5 +1,6 @@
 # Shell functions shared by scripts/run, scripts/test and the end-to-end tests.
 # Source it; it sets no options of its own and changes nothing until a function is called.
+# The functions work with and without set -e.
 
 # Debian 12 packages needed to build Quillet.
 QUILLET_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
@@ -57,14 +58,14 @@ quillet_stop_pid() {
     local pid=$1 limit=${2:-5}
     [ -n "$pid" ] || return 0
     quillet_pid_alive "$pid" || {
-        wait "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null || true
         return 0
     }
-    kill -TERM "$pid" 2>/dev/null
+    kill -TERM "$pid" 2>/dev/null || true
     if ! quillet_wait_for "$limit" eval "! kill -0 $pid"; then
-        kill -KILL "$pid" 2>/dev/null
+        kill -KILL "$pid" 2>/dev/null || true
     fi
-    wait "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null || true
     return 0
 }
 
