@@ -22,5 +22,5 @@ foreach(test ${QUILLET_E2E_TESTS})
         LABELS e2e
         TIMEOUT 240
         RUN_SERIAL TRUE
-        ENVIRONMENT "E2E_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+        ENVIRONMENT "E2E_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
 endforeach()
