@@ -33,15 +33,16 @@ E2E_SCREEN_W=1280
 E2E_SCREEN_H=1024
 
 e2e_cleanup() {
-    local status=$? pid
+    local status=$? i
     trap - EXIT
     if [ "$status" -ne 0 ] && [ -n "${E2E_ARTIFACTS:-}" ] && [ -n "${DISPLAY:-}" ]; then
         mkdir -p "$E2E_ARTIFACTS"
         import -window root "$E2E_ARTIFACTS/$E2E_NAME-failure.png" 2>/dev/null &&
             echo "Screen at failure: $E2E_ARTIFACTS/$E2E_NAME-failure.png" >&2
     fi
-    for pid in "${E2E_PIDS[@]}"; do
-        quillet_stop_pid "$pid" 5
+    # The last started first: a program before the tool that started it.
+    for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+        quillet_stop_pid "${E2E_PIDS[i]}" 5
     done
     if [ "$status" -ne 0 ]; then
         for f in "$E2E_TMP"/quillet-*.log; do
@@ -90,8 +91,11 @@ quillet_start_display "$E2E_TMP/display" "${E2E_SCREEN_W}x${E2E_SCREEN_H}x24" ||
     fail "no virtual display"
 
 E2E_RUNS=0
+# Commands put before the program by e2e_start (a tracer, say); empty by default.
+E2E_WRAP=()
 # e2e_start [ENV=VALUE...]: starts quillet from the program folder's copy in the background,
-# in its own working folder, and sets E2E_PID. Its output goes to quillet-N.log.
+# in its own working folder, and sets E2E_PID (the wrapper's, when E2E_WRAP is set). Its
+# output goes to quillet-N.log.
 e2e_start() {
     E2E_RUNS=$((E2E_RUNS + 1))
     (
@@ -99,10 +103,27 @@ e2e_start() {
         unset WAYLAND_DISPLAY SESSION_MANAGER
         exec env QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$E2E_RUNTIME" HOME="$E2E_HOME" \
             DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_TMP/no-session-bus" "$@" \
-            "$E2E_PROG/quillet"
+            ${E2E_WRAP[@]+"${E2E_WRAP[@]}"} "$E2E_PROG/quillet"
     ) >"$E2E_TMP/quillet-$E2E_RUNS.log" 2>&1 &
     E2E_PID=$!
     E2E_PIDS+=("$E2E_PID")
+}
+
+# e2e_child PID: prints the id of a child process of PID; fails when it has none.
+e2e_child() {
+    local stat rest ppid
+    for stat in /proc/[0-9]*/stat; do
+        # The parent's id is the second field after the command, which is in parentheses.
+        read -r rest 2>/dev/null <"$stat" || continue
+        rest=${rest##*) }
+        read -r _ ppid _ <<<"$rest"
+        if [ "$ppid" = "$1" ]; then
+            stat=${stat#/proc/}
+            echo "${stat%/stat}"
+            return 0
+        fi
+    done
+    return 1
 }
 
 # e2e_wait_exit PID SECONDS: waits for PID (started by this shell) to end and sets
@@ -111,7 +132,7 @@ e2e_wait_exit() {
     local pid=$1 limit=$2
     quillet_wait_for "$limit" eval "! kill -0 $pid" || fail "quillet ($pid) still runs after $limit s"
     E2E_STATUS=0
-    wait "$pid" || E2E_STATUS=$?
+    wait "$pid" 2>/dev/null || E2E_STATUS=$?
 }
 
 # e2e_padbar PID / e2e_clipbar PID: waits for the bar of that process and prints its window.

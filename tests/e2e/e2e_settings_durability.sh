@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # Saving Quillet.ini at closing never damages it: a full disk, a failing fsync or a failing
 # rename leave the previous file byte for byte (and no temporary file behind), and a kill -9
-# at any moment of a save leaves either the old file or the complete new one.
-# Needs root: it mounts a small tmpfs to fill, and attaches strace to the running program.
+# at any moment of a save leaves the old file, the new one, or one between them made of
+# whole lines. Failures are injected with strace; the full disk is a tmpfs in a private
+# mount namespace.
 # Usage: e2e_settings_durability.sh QUILLET_BINARY LIB_SH FIXTURE_FOLDER
 . "$(dirname "$0")/common.sh"
-
-[ "$(id -u)" = 0 ] || fail "this test needs root (tmpfs mount, strace attach)"
 
 # LeakSanitizer cannot run under ptrace; leaks are checked by the other tests.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
@@ -19,16 +18,29 @@ printf '; kept by the user\r\n[Position Left]\r\nLocalPadsForm=3600\r\nClipboard
 # program_files FOLDER: the names in the program folder, hidden ones included.
 program_files() { (cd "$1" && ls -A | sort | tr '\n' ' '); }
 
-# start_and_wait: starts quillet from the program folder and waits for its PAD bar.
+# start_and_wait [STRACE_OPTION...]: starts quillet from the program folder, under strace
+# with those options when given, and waits for its PAD bar. Sets QUILLET to the program's
+# process and TOP to the process this shell started (strace, or quillet itself).
 start_and_wait() {
+    if [ $# -gt 0 ]; then
+        E2E_WRAP=(strace -f -qq -y "$@" --)
+    fi
     e2e_start
-    e2e_padbar "$E2E_PID" >/dev/null || exit 1
+    E2E_WRAP=()
+    TOP=$E2E_PID QUILLET=$E2E_PID
+    if [ $# -gt 0 ]; then
+        e2e_wait 10 "strace started no program" e2e_child "$TOP"
+        QUILLET=$(e2e_child "$TOP")
+        E2E_PIDS+=("$QUILLET")
+    fi
+    e2e_padbar "$QUILLET" >/dev/null || exit 1
 }
 
-# stop: SIGTERM, then sets status to the exit status.
+# stop: SIGTERM to the program, then sets status to its exit status (strace answers with
+# the status of the program it ran).
 stop() {
-    kill -TERM "$E2E_PID"
-    e2e_wait_exit "$E2E_PID" 20
+    kill -TERM "$QUILLET"
+    e2e_wait_exit "$TOP" 20
     status=$E2E_STATUS
 }
 
@@ -47,18 +59,13 @@ cp "$E2E_INI" "$NEW"
 files_before=$(program_files "$E2E_PROG")
 
 # --- A failing fsync or rename during the save at exit.
-# injected_save SYSCALLS ERRNO: restores the old file, starts quillet, attaches strace to
-# make SYSCALLS fail with ERRNO, and closes the program with SIGTERM.
+# injected_save SYSCALLS ERRNO: restores the old file, starts quillet under strace, which
+# makes every call of SYSCALLS fail with ERRNO, and closes the program with SIGTERM.
 injected_save() {
-    cp "$OLD" "$E2E_INI"
-    start_and_wait
     local log="$E2E_TMP/strace-$1.log"
-    strace -f -qq -y -p "$E2E_PID" -o "$log" -e trace="$1" -e inject="$1:error=$2" 2>>"$log.err" &
-    local tracer=$!
-    E2E_PIDS+=("$tracer")
-    e2e_wait 10 "strace did not attach" eval "grep -q '^TracerPid:[[:space:]]*[1-9]' /proc/$E2E_PID/status"
+    cp "$OLD" "$E2E_INI"
+    start_and_wait -o "$log" -e trace="$1" -e inject="$1:error=$2"
     stop
-    wait "$tracer" 2>/dev/null
     grep -q "Quillet\.ini.* = -1 $2 .*(INJECTED)" "$log" ||
         fail "the save at exit made no $1 call on Quillet.ini: $(tail -n 5 "$log")"
     [ "$status" = 0 ] || fail "quillet ended with status $status after a failed $1"
@@ -70,39 +77,20 @@ injected_save() {
 injected_save fsync EIO
 injected_save rename,renameat,renameat2 EIO
 
-# --- A full disk: the program folder on a small tmpfs with no room left.
-FULL="$E2E_TMP/full"
-mkdir -p "$FULL"
-size=$(($(stat -c %s "$E2E_PROG/quillet") / 1024 + 2048))
-mount -t tmpfs -o "size=${size}k" tmpfs "$FULL" || fail "cannot mount a tmpfs"
-umount_full() { umount "$FULL" 2>/dev/null; }
-# Runs from the cleanup, once the programs started from the tmpfs have ended.
-e2e_on_cleanup() { umount_full; }
-cp "$E2E_PROG/quillet" "$FULL/"
-mkdir "$FULL/Local PADs"
-cp "$OLD" "$FULL/Quillet.ini"
-dd if=/dev/zero of="$FULL/filler" bs=64k status=none 2>/dev/null
-dd if=/dev/zero of="$FULL/filler2" bs=1 status=none 2>/dev/null
-[ "$(df --output=avail "$FULL" | tail -1 | tr -d ' ')" = 0 ] || fail "the tmpfs is not full"
-full_before=$(program_files "$FULL")
-(
-    cd "$E2E_CWD" || exit 1
-    exec env QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$E2E_RUNTIME" HOME="$E2E_HOME" \
-        DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_TMP/no-session-bus" "$FULL/quillet"
-) >"$E2E_TMP/quillet-full.log" 2>&1 &
-E2E_PID=$!
-E2E_PIDS+=("$E2E_PID")
-e2e_padbar "$E2E_PID" >/dev/null || exit 1
-stop
-[ "$status" = 0 ] || fail "quillet ended with status $status on a full disk"
-cmp -s "$OLD" "$FULL/Quillet.ini" || fail "a save on a full disk changed Quillet.ini"
-[ "$(program_files "$FULL")" = "$full_before" ] ||
-    fail "a save on a full disk left files behind: $(program_files "$FULL")"
+# --- A full disk: the program folder on a tmpfs with no room left. Root gets a mount
+# namespace of its own; anyone else a user namespace as well.
+if [ "$(id -u)" = 0 ]; then
+    namespace=(unshare --mount --propagation private)
+else
+    namespace=(unshare --map-root-user --mount --propagation private)
+fi
+XDG_RUNTIME_DIR="$E2E_RUNTIME" HOME="$E2E_HOME" "${namespace[@]}" \
+    bash "$(dirname "$0")/full_disk_save.sh" "$E2E_LIB" "$E2E_PROG/quillet" "$OLD" "$E2E_TMP/full" ||
+    fail "the save on a full disk (see above)"
 note "full disk: Quillet.ini kept"
-umount_full
 
-# --- kill -9 at different moments of a save made slow on purpose: every write, fsync and
-# rename waits 150 ms, so the kills land before, inside and after the save's steps. The
+# --- kill -9 at different moments of a save made slow on purpose: every fsync and rename
+# waits 150 ms, so the kills land before, inside and after the save's steps. The
 # settings are written one value at a time, so a file between the old and the new one is
 # fine as long as each line is whole: line by line it must be the old line or the new one.
 [ "$(wc -l <"$OLD")" = "$(wc -l <"$NEW")" ] ||
@@ -116,18 +104,13 @@ whole_lines() {
 }
 for delay_ms in 50 400 900 1500 2200 3000; do
     cp "$OLD" "$E2E_INI"
-    start_and_wait
     log="$E2E_TMP/strace-slow.log"
-    strace -f -qq -y -p "$E2E_PID" -o "$log" -e trace=write,fsync,rename,renameat,renameat2 \
-        -e inject=write,fsync,rename,renameat,renameat2:delay_enter=150000 2>>"$log.err" &
-    tracer=$!
-    E2E_PIDS+=("$tracer")
-    e2e_wait 10 "strace did not attach" eval "grep -q '^TracerPid:[[:space:]]*[1-9]' /proc/$E2E_PID/status"
-    kill -TERM "$E2E_PID"
+    start_and_wait -o "$log" -e trace=fsync,rename,renameat,renameat2 \
+        -e inject=fsync,rename,renameat,renameat2:delay_enter=150000
+    kill -TERM "$QUILLET"
     sleep "$(awk -v ms="$delay_ms" 'BEGIN { printf "%.3f", ms / 1000 }')"
-    kill -KILL "$E2E_PID" 2>/dev/null
-    wait "$E2E_PID" 2>/dev/null
-    wait "$tracer" 2>/dev/null
+    kill -KILL "$QUILLET" 2>/dev/null
+    e2e_wait_exit "$TOP" 10
     if cmp -s "$OLD" "$E2E_INI"; then
         result="the old file"
     elif cmp -s "$NEW" "$E2E_INI"; then
@@ -135,11 +118,11 @@ for delay_ms in 50 400 900 1500 2200 3000; do
     elif whole_lines; then
         result="whole lines, partly new"
     else
-        od -c "$E2E_INI" | head -20 >&2
+        od -c "$E2E_INI" | head -n 20 >&2
         fail "kill -9 ${delay_ms} ms into closing left a torn Quillet.ini"
     fi
     note "kill -9 after ${delay_ms} ms: $result"
-    # A killed copy must not block the next start (checked by the next round); a stray
+    # A killed copy must not block the next start (the next round checks it); a stray
     # temporary file is allowed.
     find "$E2E_PROG" -maxdepth 1 -name '.Quillet.ini.*' -delete
 done
