@@ -221,7 +221,6 @@ void TestFrmClipboardText::failedReadEmptiesAndNextTickRecovers()
 {
     copy(longText());
     QCOMPARE(label()->text(), longText());
-    m_bar->findChild<ClipboardLabel *>("lblClipboard");
     QTest::mouseClick(child("imgRightHome"), Qt::LeftButton);
     QVERIFY(m_bar->view().left() < 0);
     const int reads = m_desktop->clipboardReads;
