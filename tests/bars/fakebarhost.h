@@ -15,7 +15,7 @@ public:
     TwipsRect pad{0, 0, 12000, 255};
     TwipsRect clip{0, 0, 8400, 255};
     QSizeF screen{19200, 16200};
-    QList<QRectF> screenRects{QRectF(0, 0, 19200, 16200)};
+    QList<QRectF> screenRects = QList<QRectF>(1, QRectF(0, 0, 19200, 16200));
 
     bool padShown = false;
     bool clipVisible = false;
