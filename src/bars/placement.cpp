@@ -50,6 +50,19 @@ float dragOffset(double position, float grab)
     return static_cast<float>(position) - grab;
 }
 
+// Flips a bar between its place and its tucked place, and answers the left it goes to.
+// Tucking keeps the left it came from; a square of the bar's height stays in view at the
+// screen's left edge.
+double flipTuck(bool &tucked, int32_t &homeLeft, const TwipsRect &bar)
+{
+    tucked = !tucked;
+    if (tucked) {
+        homeLeft = RoundHalfEven(bar.left);
+        return bar.height - bar.width;
+    }
+    return homeLeft;
+}
+
 void startDrag(DragState &drag, double x, double y)
 {
     drag.Dragging = true;
@@ -94,15 +107,9 @@ void BarPlacement::padMouseUp()
 
 void BarPlacement::padDoubleClick()
 {
-    state.LocalPadsTucked = !state.LocalPadsTucked;
     const TwipsRect pad = m_host.padBar();
-    if (state.LocalPadsTucked) {
-        state.LocalPadsHomeLeft = RoundHalfEven(pad.left);
-        // A square of the bar's height stays in view at the screen's left edge.
-        m_host.movePadBar(pad.height - pad.width, pad.top);
-    } else {
-        m_host.movePadBar(state.LocalPadsHomeLeft, pad.top);
-    }
+    const double left = flipTuck(state.LocalPadsTucked, state.LocalPadsHomeLeft, pad);
+    m_host.movePadBar(left, pad.top);
     ApplyDocking();
 }
 
@@ -133,14 +140,9 @@ void BarPlacement::clipDoubleClick()
     // While docked the clipboard text bar moves only with the PAD bar.
     if (state.DockForms)
         return;
-    state.ClipboardTextTucked = !state.ClipboardTextTucked;
     const TwipsRect clip = m_host.clipboardBar();
-    if (state.ClipboardTextTucked) {
-        state.ClipboardTextHomeLeft = RoundHalfEven(clip.left);
-        m_host.moveClipboardBar(clip.height - clip.width, clip.top);
-    } else {
-        m_host.moveClipboardBar(state.ClipboardTextHomeLeft, clip.top);
-    }
+    const double left = flipTuck(state.ClipboardTextTucked, state.ClipboardTextHomeLeft, clip);
+    m_host.moveClipboardBar(left, clip.top);
 }
 
 void BarPlacement::toggleClipboardState()
