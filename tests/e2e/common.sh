@@ -135,6 +135,13 @@ e2e_wait_exit() {
     wait "$pid" 2>/dev/null || E2E_STATUS=$?
 }
 
+# e2e_expect_clean_exit PID SECONDS WHAT: waits for PID to end and fails unless it ended
+# with status 0; WHAT names what ended it.
+e2e_expect_clean_exit() {
+    e2e_wait_exit "$1" "$2"
+    [ "$E2E_STATUS" = 0 ] || fail "quillet ended with status $E2E_STATUS after $3"
+}
+
 # e2e_padbar PID / e2e_clipbar PID: waits for the bar of that process and prints its window.
 e2e_bar() {
     local pid=$1 what=$2 finder=$3 id

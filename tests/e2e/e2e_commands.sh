@@ -78,9 +78,7 @@ quillet_pid_alive "$pid" || fail "quillet ended after the desktop commands"
 [ -e "$E2E_INI" ] && fail "Quillet.ini was written before the program closed"
 
 choose "$ITEM_EXIT"
-e2e_wait_exit "$pid" 15
-status=$E2E_STATUS
-[ "$status" = 0 ] || fail "quillet ended with status $status after Exit Quillet"
+e2e_expect_clean_exit "$pid" 15 "Exit Quillet"
 [ -s "$E2E_INI" ] || fail "Exit Quillet did not write Quillet.ini"
 e2e_expect_ini "Position Left" LocalPadsForm $(((E2E_SCREEN_W - 800) / 2 * 15))
 e2e_expect_ini "Position Top" LocalPadsForm $(((E2E_SCREEN_H - 34) * 15))

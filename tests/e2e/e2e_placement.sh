@@ -70,9 +70,7 @@ expect_at "$ct" $((CT_H - CT_W)) "$ct_y" "tucked clipboard text bar"
 pause
 
 kill -TERM "$pid"
-e2e_wait_exit "$pid" 15
-status=$E2E_STATUS
-[ "$status" = 0 ] || fail "quillet ended with status $status after SIGTERM"
+e2e_expect_clean_exit "$pid" 15 "SIGTERM"
 
 # The six rows; a tucked bar is stored at its home left.
 e2e_expect_ini "Position Left" LocalPadsForm $((pad_x * 15))
@@ -94,9 +92,7 @@ ct=$(e2e_clipbar "$pid") || exit 1
 expect_at "$pad" "$pad_x" "$pad_y" "PAD bar after a restart"
 expect_at "$ct" "$ct_x" "$ct_y" "clipboard text bar after a restart"
 kill -TERM "$pid"
-e2e_wait_exit "$pid" 15
-status=$E2E_STATUS
-[ "$status" = 0 ] || fail "quillet ended with status $status after SIGTERM"
+e2e_expect_clean_exit "$pid" 15 "SIGTERM"
 
 # --- Third run, docked by the settings: the clipboard text bar follows the PAD bar,
 # centred above it, whatever place is stored for it.
@@ -138,9 +134,7 @@ expect_at "$ct" $((pad_x + dock_dx)) $((pad_y + PAD_H)) "docked clipboard text b
 pause
 
 kill -TERM "$pid"
-e2e_wait_exit "$pid" 15
-status=$E2E_STATUS
-[ "$status" = 0 ] || fail "quillet ended with status $status after SIGTERM"
+e2e_expect_clean_exit "$pid" 15 "SIGTERM"
 e2e_expect_ini "Position Left" LocalPadsForm $((pad_x * 15))
 e2e_expect_ini "Position Top" LocalPadsForm $((pad_y * 15))
 e2e_expect_ini "Position Left" ClipboardTextForm $(((pad_x + dock_dx) * 15))

@@ -19,6 +19,12 @@ const QString ReportText =
     QStringLiteral("Failed to find sub folder named LOCAL PADS. Unable to load a local PAD.");
 const QString ReportTitle = QStringLiteral("Folder path error");
 
+// The folder report, exactly as shown.
+bool isFolderReport(const FakeDesktop::Message &m)
+{
+    return m.text == ReportText && m.title == ReportTitle && m.style == Desktop::MbCriticalStop;
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -214,10 +220,7 @@ void TestLocalPads::plainFileInTheWay()
     for (int attempt = 1; attempt <= 2; ++attempt) {
         QCOMPARE(pads.LoadLocalPadList(), std::nullopt);
         QCOMPARE(desktop.messages.size(), attempt);
-        const FakeDesktop::Message &m = desktop.messages.last();
-        QCOMPARE(m.text, ReportText);
-        QCOMPARE(m.title, ReportTitle);
-        QCOMPARE(m.style, Desktop::MbCriticalStop);
+        QVERIFY(isFolderReport(desktop.messages.last()));
     }
     QVERIFY(QFileInfo(m_padFolder).isFile());
 }
@@ -229,9 +232,7 @@ void TestLocalPads::folderCannotBeMade()
     LocalPads pads(desktop);
     QCOMPARE(pads.LoadLocalPadList(), std::nullopt);
     QCOMPARE(desktop.messages.size(), 1);
-    QCOMPARE(desktop.messages[0].text, ReportText);
-    QCOMPARE(desktop.messages[0].title, ReportTitle);
-    QCOMPARE(desktop.messages[0].style, Desktop::MbCriticalStop);
+    QVERIFY(isFolderReport(desktop.messages[0]));
     QVERIFY(!QFileInfo::exists(m_padFolder));
 }
 
@@ -243,7 +244,7 @@ void TestLocalPads::systemEntryInTheWay()
     LocalPads pads(desktop);
     QCOMPARE(pads.LoadLocalPadList(), std::nullopt);
     QCOMPARE(desktop.messages.size(), 1);
-    QCOMPARE(desktop.messages[0].text, ReportText);
+    QVERIFY(isFolderReport(desktop.messages[0]));
 }
 
 void TestLocalPads::folderCannotBeListed()
@@ -254,9 +255,7 @@ void TestLocalPads::folderCannotBeListed()
     LocalPads pads(desktop);
     QCOMPARE(pads.LoadLocalPadList(), std::nullopt);
     QCOMPARE(desktop.messages.size(), 1);
-    QCOMPARE(desktop.messages[0].text, ReportText);
-    QCOMPARE(desktop.messages[0].title, ReportTitle);
-    QCOMPARE(desktop.messages[0].style, Desktop::MbCriticalStop);
+    QVERIFY(isFolderReport(desktop.messages[0]));
 }
 
 void TestLocalPads::loadReadsTheChosenFile()
