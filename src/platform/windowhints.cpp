@@ -124,7 +124,8 @@ int SetTopMost(QWidget *window, bool topmost)
     } else {
         window->setWindowFlags(flags);
     }
-    if (topmost)
+    // A hidden window comes up on top when it is shown; raising it now would do nothing.
+    if (topmost && window->isVisible())
         window->raise();
     return 1;
 }
