@@ -5,11 +5,15 @@
 # one; each is left on the clipboard for SECONDS (default 30) while the CPU time (user +
 # system, from /proc/PID/stat) of quillet, of the X server and of the clipboard's owner is
 # counted. Target for quillet: at most 0.2 % of one core.
-# Usage: cpu_idle.sh QUILLET_BINARY [SECONDS]
+# With FLOOR_BINARY (bench_timer_floor: an event loop with the same two timers and nothing
+# else), that program runs alongside and its CPU is printed too: the floor that the timers
+# alone cost on this machine.
+# Usage: cpu_idle.sh QUILLET_BINARY [SECONDS [FLOOR_BINARY]]
 set -uo pipefail
 
 BIN=${1:?usage: cpu_idle.sh QUILLET_BINARY [SECONDS]}
 SECONDS_EACH=${2:-30}
+FLOOR_BIN=${3:-}
 TARGET_PERCENT=0.2
 HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../scripts/lib.sh
@@ -80,16 +84,19 @@ viewport_has_ink() {
 
 # measure LABEL: counts CPU over SECONDS_EACH seconds and prints a line of figures.
 measure() {
-    local label=$1 q0 n0 x0 o0 q1 n1 x1 o1 t0 t1
+    local label=$1 q0 n0 x0 o0 q1 n1 x1 o1 t0 t1 f0=0 f1=0
+    [ -n "$FLOOR" ] && f0=$(run_ns "$FLOOR")
     q0=$(cpu_ticks "$QUILLET") n0=$(run_ns "$QUILLET")
     x0=$(cpu_ticks "$QUILLET_XVFB_PID") o0=$(cpu_ticks "$OWNER")
     t0=$EPOCHREALTIME
     sleep "$SECONDS_EACH"
     q1=$(cpu_ticks "$QUILLET") n1=$(run_ns "$QUILLET")
     x1=$(cpu_ticks "$QUILLET_XVFB_PID") o1=$(cpu_ticks "$OWNER")
+    [ -n "$FLOOR" ] && f1=$(run_ns "$FLOOR")
     t1=$EPOCHREALTIME
     awk -v l="$label" -v hz="$TICKS_PER_SECOND" -v t0="$t0" -v t1="$t1" -v n="$((n1 - n0))" \
-        -v q="$((q1 - q0))" -v x="$((x1 - x0))" -v o="$((o1 - o0))" -v target="$TARGET_PERCENT" '
+        -v q="$((q1 - q0))" -v x="$((x1 - x0))" -v o="$((o1 - o0))" -v target="$TARGET_PERCENT" \
+        -v f="$((f1 - f0))" -v floor="${FLOOR:+1}" '
         BEGIN {
             s = t1 - t0
             qp = 100 * q / hz / s
@@ -98,6 +105,9 @@ measure() {
                    "run time %.1f ms = %.3f %%; Xvfb %.3f %%; xclip %.3f %%\n",
                 l, s, q, qp, (qp <= target ? "within " target " %" : "ABOVE " target " %"),
                 n / 1e6, np, 100 * x / hz / s, 100 * o / hz / s
+            if (floor)
+                printf "%-11s         the two timers alone: run time %.1f ms = %.3f %%\n", "", f / 1e6,
+                       100 * f / 1e9 / s
             exit (qp <= target ? 0 : 1)
         }'
 }
@@ -122,6 +132,12 @@ quillet_wait_for 30 quillet_find_clipbar "$QUILLET" || {
     exit 1
 }
 CLIPBAR=$(quillet_find_clipbar "$QUILLET")
+FLOOR=
+if [ -n "$FLOOR_BIN" ]; then
+    "$FLOOR_BIN" >/dev/null 2>&1 &
+    FLOOR=$!
+    PIDS+=("$FLOOR")
+fi
 echo "quillet $QUILLET on display $DISPLAY, $SECONDS_EACH s per text, $TICKS_PER_SECOND ticks/s"
 
 status=0
