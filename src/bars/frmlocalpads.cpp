@@ -225,10 +225,14 @@ bool FrmLocalPADs::handleGrabMouse(int index, QEvent *event)
     auto *mouse = static_cast<QMouseEvent *>(event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
         label->setCursor(m_pressedCursor);
         if (mouse->button() == Qt::LeftButton)
             m_pressedGrab = index;
+        return true;
+    case QEvent::MouseButtonDblClick:
+        // The second press of a double-click is no click of its own: the field was copied
+        // by the first one.
+        label->setCursor(m_pressedCursor);
         return true;
     case QEvent::MouseButtonRelease: {
         label->unsetCursor();

@@ -114,6 +114,7 @@ private slots:
     void pressShowsStarCursorOnly_data();
     void pressShowsStarCursorOnly();
     void greyedButtonCopiesNothing();
+    void doubleClickCopiesOnce();
     void listAndNameLabelMouse();
     void toolTips();
 };
@@ -471,6 +472,26 @@ void TestFrmLocalPADs::greyedButtonCopiesNothing()
     QTest::mouseClick(b.bar->lblGrab(3), Qt::RightButton);
     QVERIFY(b.desktop.clipboardLog.isEmpty());
     QCOMPARE(down.size(), 0);
+}
+
+void TestFrmLocalPADs::doubleClickCopiesOnce()
+{
+    Bar b;
+    b.write(QStringLiteral("a.xml"), padFile("A"));
+    b.bar->LoadLocalPadList();
+    b.bar->moveTwips(1500, 3000);
+    b.bar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b.bar.get()));
+    b.choose(QStringLiteral("a.xml"));
+    b.desktop.clipboardLog.clear();
+
+    // Through the window, as the window system delivers it: press, release, press,
+    // release, the second press turned into a double-click.
+    QLabel *label = b.bar->lblGrab(3);
+    QTest::mouseDClick(b.bar->windowHandle(), Qt::LeftButton, {},
+                       label->mapTo(b.bar.get(), QPoint(10, 7)));
+    QCOMPARE(b.desktop.clipboardLog, (QStringList{"clear", "set:A"}));
+    QVERIFY(!label->testAttribute(Qt::WA_SetCursor));
 }
 
 void TestFrmLocalPADs::listAndNameLabelMouse()
