@@ -34,8 +34,9 @@ public:
     FrmLocalPADs(Desktop &desktop, PadFields &pad, LocalPads &localPads, QWidget *parent = nullptr);
 
     // Makes sure of the folder and fills the list anew; the current choice is dropped.
-    // After a folder report the list keeps its entries. The name label and PadText are
-    // not touched.
+    // After a folder report the list keeps its entries, unless the folder was there and
+    // only its listing failed: then the list is left empty. The name label and PadText
+    // are not touched.
     void LoadLocalPadList();
     // Loads the entry at index of the list: its name shows first, then the file is read;
     // a successful read replaces PadText and enables every label for good. A failed read

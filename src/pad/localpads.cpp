@@ -47,7 +47,8 @@ std::optional<QStringList> LocalPads::LoadLocalPadList()
         return std::nullopt;
     };
 
-    if (m_desktop.exists(folder)) {
+    const bool found = m_desktop.exists(folder);
+    if (found) {
         // Something visible holds the name. A folder is used whatever else its attributes
         // say; anything else (a plain file) cannot be replaced, so making the folder fails.
         const int attrs = m_desktop.attributes(folder);
@@ -62,8 +63,12 @@ std::optional<QStringList> LocalPads::LoadLocalPadList()
     }
 
     std::optional<QStringList> names = m_desktop.listFiles(folder, QStringLiteral("*.xml"));
-    if (!names)
-        return report();
+    if (!names) {
+        report();
+        // A folder that was there is emptied from the list before it is listed, so its
+        // old entries go; a folder just made leaves the list as it was.
+        return found ? std::optional<QStringList>(QStringList()) : std::nullopt;
+    }
     std::sort(names->begin(), names->end(), padNameLess);
     return names;
 }

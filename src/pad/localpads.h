@@ -15,12 +15,13 @@ class LocalPads
 public:
     explicit LocalPads(Desktop &desktop);
 
-    QString folderPath() const;                 // program folder + "/Local PADs"
+    QString folderPath() const;                  // program folder + "/Local PADs"
     QString filePath(const QString &name) const; // folder path + "/" + name
 
     // Makes sure of the folder and lists its "*.xml" files, sorted without regard to
-    // case. nullopt when a failure was reported with the folder message box; the caller
-    // then keeps the list it had.
+    // case. nullopt when a failure was reported with the folder message box before the
+    // list was emptied; the caller then keeps the list it had. A folder that was there
+    // but cannot be listed is reported too, and gives the empty list.
     std::optional<QStringList> LoadLocalPadList();
 
     // Reads the file of entry name whole into pad. On failure returns false silently and

@@ -74,6 +74,7 @@ private slots:
     void plainFileInTheWay();
     void folderCannotBeMade();
     void systemEntryInTheWay();
+    void folderCannotBeListed_data();
     void folderCannotBeListed();
 
     void loadReadsTheChosenFile();
@@ -247,15 +248,30 @@ void TestLocalPads::systemEntryInTheWay()
     QVERIFY(isFolderReport(desktop.messages[0]));
 }
 
+void TestLocalPads::folderCannotBeListed_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<std::optional<QStringList>>("expected");
+    // A folder that was there: the list was emptied before the listing failed.
+    QTest::newRow("present folder") << true << std::optional<QStringList>(QStringList());
+    // A folder just made: the list stays as it was.
+    QTest::newRow("folder just made") << false << std::optional<QStringList>();
+}
+
 void TestLocalPads::folderCannotBeListed()
 {
-    QVERIFY(QDir(m_dir->path()).mkdir("Local PADs"));
+    QFETCH(bool, present);
+    QFETCH(std::optional<QStringList>, expected);
+
+    if (present)
+        QVERIFY(QDir(m_dir->path()).mkdir("Local PADs"));
     FakeDesktop desktop(m_dir->path());
     desktop.failList.insert(m_padFolder);
     LocalPads pads(desktop);
-    QCOMPARE(pads.LoadLocalPadList(), std::nullopt);
+    QCOMPARE(pads.LoadLocalPadList(), expected);
     QCOMPARE(desktop.messages.size(), 1);
     QVERIFY(isFolderReport(desktop.messages[0]));
+    QVERIFY(QFileInfo(m_padFolder).isDir());
 }
 
 void TestLocalPads::loadReadsTheChosenFile()
