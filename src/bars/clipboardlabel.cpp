@@ -95,17 +95,17 @@ qsizetype ClipboardLabel::pieceEnd(qsizetype start) const
 {
     const qsizetype n = m_text.size();
     const qsizetype target = start + PieceLength;
-    if (target >= n)
-        return n;
     const QChar *d = m_text.constData();
     // A tab is a piece of its own: it reaches to the next tab stop counted from the
-    // text's start, which only the whole layout knows.
+    // text's start, which only the whole layout knows. This holds for the last piece too.
     if (d[start] == Tab)
         return start + 1;
-    for (qsizetype j = start; j < target; ++j) {
+    for (qsizetype j = start; j < std::min(target, n); ++j) {
         if (d[j] == Tab)
             return j;
     }
+    if (target >= n)
+        return n;
     // Break after a blank or a line break, so that shaping never sees a word cut in two.
     for (qsizetype j = target; j > start + MinPieceLength; --j) {
         if (d[j - 1] == u' ' || d[j - 1] == Del)

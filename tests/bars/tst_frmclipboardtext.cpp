@@ -354,6 +354,8 @@ void TestFrmClipboardText::drawsAsOneLine_data()
     QTest::newRow("many pieces, slid") << pieces << -40000.0;
     QTest::newRow("many pieces, slid by a fraction of a pixel") << pieces << -40007.0;
     QTest::newRow("many pieces, far") << pieces << -240000.0;
+    QTest::newRow("tab starts the last piece")
+        << (QString(100, u'a') + QStringLiteral("\t") + QString(200, u'b')) << -20000.0;
 }
 
 void TestFrmClipboardText::drawsAsOneLine()
@@ -399,6 +401,11 @@ void TestFrmClipboardText::widthMatchesWholeText_data()
         << QStringLiteral("\u00e9t\u00e9 \u0416\u0443\u043a \u03a9\u03bc\u03b5\u03b3\u03b1 ")
                .repeated(60);
     QTest::newRow("tabs") << QStringLiteral("a\tbb\tccc\t").repeated(60);
+    // The text's last piece begins with a tab and goes on after it.
+    QTest::newRow("tab starts the last piece")
+        << (QString(100, u'a') + QStringLiteral("\t") + QString(200, u'b'));
+    QTest::newRow("tab within the last piece")
+        << (QStringLiteral("word ").repeated(60) + QStringLiteral("x\ty\tz"));
     QTest::newRow("combining marks") << QStringLiteral("e\u0301a\u0308o\u0302 ").repeated(100);
     QTest::newRow("arabic")
         << QStringLiteral("\u0645\u0631\u062d\u0628\u0627 \u0628\u0643 ").repeated(60);
