@@ -285,6 +285,11 @@ bool WritePrivateProfileStringA(const QByteArray &section, const QByteArray &key
         // Never replace a folder or a device with a settings file.
         if (!S_ISREG(old.st_mode))
             return false;
+        // The new file takes the old one's place by a rename, which the folder allows even
+        // where the file itself may not be written: a read-only file, or another user's,
+        // must fail as writing it in place would.
+        if (!(old.st_mode & S_IWUSR) || ::access(target.constData(), W_OK) != 0)
+            return false;
         const std::optional<QByteArray> content = Files::readWholeFile(QFile::decodeName(target));
         if (!content)
             return false;

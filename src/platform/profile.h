@@ -20,6 +20,7 @@ QByteArray GetPrivateProfileStringA(const QByteArray &section, const QByteArray 
 // of its section; an existing value is replaced where it stands, keeping the key's
 // spelling. Every other line stays byte for byte and the file keeps its line ends. The
 // file is replaced atomically: on any failure the old file stays as it was and no
-// temporary file is left. Returns false on failure.
+// temporary file is left. A file that could not be written in place (read-only, or not
+// writable by this user) is a failure. Returns false on failure.
 bool WritePrivateProfileStringA(const QByteArray &section, const QByteArray &key,
                                 const QByteArray &value, const QString &filePath);

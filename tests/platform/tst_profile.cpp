@@ -82,6 +82,7 @@ private slots:
     void failedSaveWriteError();
     void failedSaveRenameRefused();
     void failedSaveTargetIsFolder();
+    void failedSaveReadOnlyFile();
     void failedSaveTargetIsFifo();
 
 private:
@@ -512,6 +513,23 @@ void TestProfile::failedSaveTargetIsFolder()
     QVERIFY(QFileInfo(m_ini).isDir());
     QVERIFY(QDir(m_ini).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("Quillet.ini")});
+}
+
+// A file that cannot be written where it stands is not replaced by a new one either. The
+// owner's write permission is what marks a file read-only, also for root.
+void TestProfile::failedSaveReadOnlyFile()
+{
+    const QByteArray before = "[A]\nk=1\n";
+    writeBytes(m_ini, before);
+    QVERIFY(::chmod(QFile::encodeName(m_ini).constData(), 0444) == 0);
+    const bool saved = WritePrivateProfileStringA("A", "k", "2", m_ini);
+    QVERIFY(::chmod(QFile::encodeName(m_ini).constData(), 0644) == 0);
+
+    QVERIFY(!saved);
+    QCOMPARE(readBytes(m_ini), before);
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("Quillet.ini")});
+    QVERIFY(WritePrivateProfileStringA("A", "k", "2", m_ini));
+    QCOMPARE(readBytes(m_ini), QByteArray("[A]\nk=2\n"));
 }
 
 // Neither reading nor writing may wait for a writer on a FIFO.
