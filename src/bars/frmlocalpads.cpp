@@ -205,7 +205,8 @@ QString FrmLocalPADs::grabToolTip(int index) const
     const QString field = fieldName(index);
     if (!m_loaded)
         return field;
-    const qsizetype n = m_pad.fieldText(index).size();
+    // Counted in characters, not UTF-16 units: one beyond the BMP is one character.
+    const qsizetype n = m_pad.fieldText(index).toUcs4().size();
     return n == 1 ? QStringLiteral("%1: 1 character").arg(field)
                   : QStringLiteral("%1: %2 characters").arg(field).arg(n);
 }

@@ -522,12 +522,15 @@ void TestFrmLocalPADs::toolTips()
 
     b.write(QStringLiteral("a.xml"),
             padFile("Quillet", "<Char_Desc_45>Copies one field.</Char_Desc_45>\r\n"
+                               "<Char_Desc_80>Pen \xF0\x9F\x96\x8B</Char_Desc_80>\r\n"
                                "<Program_Version>1</Program_Version>\r\n"));
     b.bar->LoadLocalPadList();
     b.choose(QStringLiteral("a.xml"));
     QCOMPARE(b.bar->lblGrab(3)->toolTip(), QStringLiteral("Program_Name: 7 characters"));
     QCOMPARE(b.bar->lblGrab(6)->toolTip(), QStringLiteral("Char_Desc_45: 17 characters"));
     QCOMPARE(b.bar->lblGrab(4)->toolTip(), QStringLiteral("Program_Version: 1 character"));
+    // A character beyond the first 65,536 counts once, though it takes two UTF-16 units.
+    QCOMPARE(b.bar->lblGrab(7)->toolTip(), QStringLiteral("Char_Desc_80: 5 characters"));
     QCOMPARE(b.bar->lblGrab(5)->toolTip(),
              QStringLiteral("Program_Release_Month/Day/Year: 10 characters"));
     QCOMPARE(b.bar->lblGrab(8)->toolTip(), QStringLiteral("Char_Desc_250: 0 characters"));
