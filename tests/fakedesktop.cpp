@@ -5,8 +5,7 @@
 
 FakeDesktop::FakeDesktop(const QString &programFolder, QObject *parent)
     : Desktop(parent), folder(programFolder), currentDir(programFolder)
-{
-}
+{}
 
 bool FakeDesktop::clearClipboard()
 {

@@ -42,6 +42,7 @@ public:
                      const QString &directory, int showCommand) override;
 
     QSizeF screenSizeTwips() const override { return screenTwips; }
+    QList<QRectF> screensTwips() const override { return {QRectF(QPointF(0, 0), screenTwips)}; }
     bool previousInstance() override { return otherInstance; }
 
     bool exists(const QString &path) override;

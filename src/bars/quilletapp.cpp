@@ -4,14 +4,12 @@
 #include "bars/frmclipboardtext.h"
 #include "bars/frmlocalpads.h"
 #include "platform/desktop.h"
-#include "platform/twips.h"
 #include "settings/settings.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
-#include <QScreen>
 #include <QSocketNotifier>
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>
@@ -51,12 +49,6 @@ void setSignalDisposition(void (*handler)(int))
     action.sa_flags = SA_RESTART;
     for (int sig : HandledSignals)
         sigaction(sig, &action, nullptr);
-}
-
-QRectF toTwips(const QRect &pixels)
-{
-    return {Twips::fromPixels(pixels.x()), Twips::fromPixels(pixels.y()),
-            Twips::fromPixels(pixels.width()), Twips::fromPixels(pixels.height())};
 }
 
 } // namespace
@@ -172,7 +164,6 @@ void QuilletApp::padMouseDown(int button, double x, double y)
     if (!m_placement.padMouseDown(button, x, y))
         return;
     const QPoint at = QCursor::pos();
-    emit contextMenuAboutToOpen(at);
     execContextMenu(m_padBar->mnuContextMenu(), at);
 }
 
@@ -311,8 +302,5 @@ QSizeF QuilletApp::screenSize() const
 
 QList<QRectF> QuilletApp::screens() const
 {
-    QList<QRectF> rects;
-    for (const QScreen *screen : QGuiApplication::screens())
-        rects.append(toTwips(screen->geometry()));
-    return rects;
+    return m_desktop.screensTwips();
 }

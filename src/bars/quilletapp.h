@@ -52,7 +52,6 @@ public:
     FrmLocalPADs *padWindow() const { return m_padBar.get(); }
     FrmClipboardText *clipboardWindow() const { return m_clipBar.get(); }
     BarPlacement &placement() { return m_placement; }
-    PadFields &padFields() { return m_pad; }
     QString settingsPath() const;
 
     // BarHost over the real windows.
@@ -71,10 +70,6 @@ public:
     void setDockedEnabled(bool enabled) override;
     QSizeF screenSize() const override;
     QList<QRectF> screens() const override;
-
-signals:
-    // The context menu is about to open at the global pixel position at.
-    void contextMenuAboutToOpen(const QPoint &at);
 
 protected:
     // Shows the menu at at and returns when it has closed; tests replace it.

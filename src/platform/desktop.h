@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QRectF>
 #include <QObject>
 #include <QSizeF>
 #include <QString>
@@ -21,7 +23,7 @@ class Desktop : public QObject
 
 public:
     // Message box styles, as numbers the callers pass.
-    static constexpr int MbOk = 0;           // OK only, no icon
+    static constexpr int MbOk = 0;            // OK only, no icon
     static constexpr int MbCriticalStop = 16; // critical-stop icon and OK
 
     // File attribute bits, as the callers test them.
@@ -66,6 +68,8 @@ public:
     // --- Screen -----------------------------------------------------------------------
     // The primary screen's size in twips.
     virtual QSizeF screenSizeTwips() const = 0;
+    // Every screen's rectangle on the virtual desktop, in twips.
+    virtual QList<QRectF> screensTwips() const = 0;
 
     // --- Single instance --------------------------------------------------------------
     // True when another copy of the program from the same program folder runs for the
@@ -88,7 +92,7 @@ public:
     virtual std::optional<QByteArray> readWholeFile(const QString &path) = 0;
 
     // --- Application ------------------------------------------------------------------
-    virtual QString appTitle() const = 0;  // "Quillet by KQ"
+    virtual QString appTitle() const = 0; // "Quillet by KQ"
     virtual int versionMajor() const = 0;
     virtual int versionMinor() const = 0;
     virtual int versionRevision() const = 0;

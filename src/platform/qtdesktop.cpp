@@ -74,6 +74,17 @@ QSizeF QtDesktop::screenSizeTwips() const
     return {Twips::fromPixels(size.width()), Twips::fromPixels(size.height())};
 }
 
+QList<QRectF> QtDesktop::screensTwips() const
+{
+    QList<QRectF> rects;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect r = screen->geometry();
+        rects.append({Twips::fromPixels(r.x()), Twips::fromPixels(r.y()),
+                      Twips::fromPixels(r.width()), Twips::fromPixels(r.height())});
+    }
+    return rects;
+}
+
 bool QtDesktop::previousInstance()
 {
     if (!m_instanceGuard)

@@ -28,6 +28,7 @@ public:
                      const QString &directory, int showCommand) override;
 
     QSizeF screenSizeTwips() const override;
+    QList<QRectF> screensTwips() const override;
     bool previousInstance() override;
 
     bool exists(const QString &path) override;

@@ -9,7 +9,7 @@ constexpr double PerInch = 1440.0;
 double logicalDpi();
 void setLogicalDpi(double dpi);
 
-double perPixel();                 // 15 at 96 DPI
-int toPixels(double twips);        // rounded to the nearest pixel
+double perPixel();          // 15 at 96 DPI
+int toPixels(double twips); // rounded to the nearest pixel
 double fromPixels(double pixels);
 } // namespace Twips

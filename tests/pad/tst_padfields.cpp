@@ -376,7 +376,7 @@ void TestPadFields::realPadFiles()
     // the grab table is compared with what a regular expression finds independently:
     // the text between the first opening tag and the first closing tag, or empty when
     // the first closing tag does not follow the opening one.
-    const QDir corpus(QStringLiteral("/work/shared/padcorpus"));
+    const QDir corpus(QStringLiteral(QUILLET_PADCORPUS_DIR));
     const QStringList names = corpus.entryList({QStringLiteral("*.xml")}, QDir::Files);
     if (names.isEmpty())
         QSKIP("no collection of real PAD files on this machine");
