@@ -1,2 +1,2 @@
-target_sources(quillet_gui PRIVATE ${CMAKE_CURRENT_LIST_DIR} /
-               barwindow.h ${CMAKE_CURRENT_LIST_DIR} / barwindow.cpp)
+target_sources(quillet_gui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/barwindow.h ${CMAKE_CURRENT_LIST_DIR}/barwindow.cpp)
