@@ -1,4 +1,6 @@
-# Shell functions shared by scripts/run, scripts/test and the end-to-end tests.
+# shellcheck shell=bash
+# Shell functions shared by scripts/run, scripts/test, the check scripts and the end-to-end
+# tests.
 # Source it; it sets no options of its own and changes nothing until a function is called.
 # The functions work with and without set -e.
 
@@ -7,6 +9,8 @@ QUILLET_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-de
     libxcb1-dev qt6-qpa-plugins fonts-dejavu-core)
 # Packages the tests, the benchmarks and the virtual display need on top.
 QUILLET_TEST_PACKAGES=(libbenchmark-dev xvfb openbox xdotool xclip x11-utils imagemagick strace)
+# The checkers that scripts/test runs before the build (scripts/check-*).
+QUILLET_CHECK_PACKAGES=(clang-format clang-tidy shellcheck)
 # What scripts/run needs to show Quillet on a virtual display.
 QUILLET_DISPLAY_PACKAGES=(xvfb openbox xdotool x11-utils imagemagick)
 
