@@ -21,6 +21,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 
 TMP=$(mktemp -d /tmp/quillet-cpu-idle.XXXXXX)
 PIDS=()
+# shellcheck disable=SC2317 # run by the EXIT trap
 cleanup() {
     local pid
     for pid in "${PIDS[@]}"; do
@@ -53,6 +54,7 @@ run_ns() {
 
 # owns_clipboard: some program answers for the clipboard. Only its list of targets is
 # asked for: a second transfer of megabytes while the bar reads them would only slow both.
+# shellcheck disable=SC2317 # run by quillet_wait_for
 owns_clipboard() { timeout 5 xclip -selection clipboard -o -t TARGETS >/dev/null 2>&1; }
 
 # set_clipboard FILE: makes a new xclip own the clipboard with FILE's bytes; sets OWNER.
@@ -75,6 +77,7 @@ set_clipboard() {
 }
 
 # viewport_has_ink: the clipboard text bar's viewport shows something.
+# shellcheck disable=SC2317 # run by quillet_wait_for
 viewport_has_ink() {
     local colours
     colours=$(import -window "$CLIPBAR" png:- 2>/dev/null |

@@ -1,4 +1,6 @@
 # shellcheck shell=bash
+# The variables set here are read by the scripts that source this file.
+# shellcheck disable=SC2034
 # Shell functions shared by scripts/run, scripts/test, the check scripts and the end-to-end
 # tests.
 # Source it; it sets no options of its own and changes nothing until a function is called.
@@ -89,18 +91,22 @@ quillet_start_display() {
         cat "$dir/xvfb.log" >&2
         return 1
     fi
-    export DISPLAY=":$(tr -dc 0-9 <"$dir/display-number")"
+    DISPLAY=":$(tr -dc 0-9 <"$dir/display-number")"
+    export DISPLAY
     HOME="$dir/wm-home" XDG_CONFIG_HOME="$dir/wm-home/.config" \
         XDG_CACHE_HOME="$dir/wm-home/.cache" XDG_DATA_HOME="$dir/wm-home/.local/share" \
         openbox --sm-disable >"$dir/openbox.log" 2>&1 &
     QUILLET_WM_PID=$!
     # openbox is ready once it has announced itself on the root window.
-    if ! quillet_wait_for 15 eval '[[ $(xprop -root _NET_SUPPORTING_WM_CHECK) == *"window id"* ]]'; then
+    if ! quillet_wait_for 15 quillet_wm_ready; then
         quillet_log "openbox did not start:"
         cat "$dir/openbox.log" >&2
         return 1
     fi
 }
+
+# quillet_wm_ready: the window manager has announced itself on the display's root window.
+quillet_wm_ready() { [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]]; }
 
 quillet_stop_display() {
     quillet_stop_pid "${QUILLET_WM_PID:-}" 3

@@ -1,3 +1,6 @@
+# shellcheck shell=bash
+# The variables set here are read by the test scripts that source this file.
+# shellcheck disable=SC2034
 # Ground shared by the end-to-end tests. A test script sources this file with its own
 # arguments: the quillet binary, scripts/lib.sh and the folder of e2e fixtures.
 #

@@ -80,7 +80,7 @@ quillet_pid_alive "$pid" || fail "quillet ended after the desktop commands"
 choose "$ITEM_EXIT"
 e2e_expect_clean_exit "$pid" 15 "Exit Quillet"
 [ -s "$E2E_INI" ] || fail "Exit Quillet did not write Quillet.ini"
-e2e_expect_ini "Position Left" LocalPadsForm $(((E2E_SCREEN_W - 800) / 2 * 15))
+e2e_expect_ini "Position Left" LocalPadsForm $((15 * ((E2E_SCREEN_W - 800) / 2)))
 e2e_expect_ini "Position Top" LocalPadsForm $(((E2E_SCREEN_H - 34) * 15))
 e2e_expect_ini "Form Status" ClipboardTextFormVisible True
 e2e_expect_ini "Docking Status" DockForms False

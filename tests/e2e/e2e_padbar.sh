@@ -99,7 +99,7 @@ quillet_find_padbar "$first" >/dev/null || fail "the first copy's bar went away"
 kill -TERM "$first"
 e2e_expect_clean_exit "$first" 15 "SIGTERM"
 [ -s "$E2E_INI" ] || fail "SIGTERM did not write Quillet.ini"
-e2e_expect_ini "Position Left" LocalPadsForm $(((E2E_SCREEN_W - 800) / 2 * 15))
+e2e_expect_ini "Position Left" LocalPadsForm $((15 * ((E2E_SCREEN_W - 800) / 2)))
 e2e_expect_ini "Position Top" LocalPadsForm $(((E2E_SCREEN_H - 34) * 15))
 
 note "passed"

@@ -38,7 +38,7 @@ pad_y=$((E2E_SCREEN_H - 2 * PAD_H))
 expect_at "$pad" "$pad_x" "$pad_y" "PAD bar default place"
 e2e_geometry "$ct"
 [ "$GX" = $(((E2E_SCREEN_W - CT_W) / 2)) ] || fail "clipboard text bar starts at left $GX"
-[ "$GY" -ge 8 ] && [ "$GY" -le 9 ] || fail "clipboard text bar starts at top $GY, expected half its height"
+((GY >= 8 && GY <= 9)) || fail "clipboard text bar starts at top $GY, expected half its height"
 ct_x=$GX ct_y=$GY
 
 # Drag both bars by their surfaces.

@@ -16,7 +16,7 @@ OLD="$E2E_TMP/old.ini"
 printf '; kept by the user\r\n[Position Left]\r\nLocalPadsForm=3600\r\nClipboardTextForm=5400\r\n[Position Top]\r\nLocalPadsForm=14850\r\nClipboardTextForm=127.5\r\n[Form Status]\r\nClipboardTextFormVisible=1\r\n[Docking Status]\r\nDockForms=0\r\n[Mine]\r\nColour=blue\r\n' >"$OLD"
 
 # program_files FOLDER: the names in the program folder, hidden ones included.
-program_files() { (cd "$1" && ls -A | sort | tr '\n' ' '); }
+program_files() { find "$1" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | tr '\n' ' '; }
 
 # start_and_wait [STRACE_OPTION...]: starts quillet from the program folder, under strace
 # with those options when given, and waits for its PAD bar. Sets QUILLET to the program's

@@ -6,6 +6,7 @@
 # Usage: full_disk_save.sh LIB_SH QUILLET_BINARY OLD_INI FOLDER
 # The environment carries DISPLAY, XDG_RUNTIME_DIR and HOME for the program.
 set -uo pipefail
+# shellcheck source=../../scripts/lib.sh
 . "$1"
 binary=$2 old=$3 full=$4
 
@@ -19,13 +20,14 @@ trap 'quillet_stop_pid "$pid" 5' EXIT
 mkdir -p "$full"
 size=$(($(stat -c %s "$binary") / 1024 + 2048))
 mount -t tmpfs -o "size=${size}k" tmpfs "$full" || fail "cannot mount a tmpfs on $full"
-cp "$binary" "$full/quillet" && mkdir "$full/Local PADs" && cp "$old" "$full/Quillet.ini" ||
-    fail "cannot fill the program folder"
+cp "$binary" "$full/quillet" || fail "cannot copy the program to $full"
+mkdir "$full/Local PADs" || fail "cannot make the PAD folder in $full"
+cp "$old" "$full/Quillet.ini" || fail "cannot copy Quillet.ini to $full"
 # Fill what is left: a large block size first, then byte by byte for the last page.
 dd if=/dev/zero of="$full/filler" bs=64k status=none 2>/dev/null
 dd if=/dev/zero of="$full/filler2" bs=1 status=none 2>/dev/null
 [ "$(df --output=avail "$full" | tail -n 1 | tr -d ' ')" = 0 ] || fail "the tmpfs is not full"
-before=$(cd "$full" && ls -A | sort | tr '\n' ' ')
+before=$(find "$full" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | tr '\n' ' ')
 
 (cd / && exec env QT_QPA_PLATFORM=xcb "$full/quillet") >"$full.log" 2>&1 &
 pid=$!
@@ -38,5 +40,5 @@ wait "$pid" || status=$?
 pid=
 [ "$status" = 0 ] || fail "quillet ended with status $status on a full disk"
 cmp -s "$old" "$full/Quillet.ini" || fail "a save on a full disk changed Quillet.ini"
-after=$(cd "$full" && ls -A | sort | tr '\n' ' ')
+after=$(find "$full" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | tr '\n' ' ')
 [ "$after" = "$before" ] || fail "a save on a full disk left files behind: $after"
