@@ -93,8 +93,14 @@ private slots:
 private:
     FakeDesktop *m_desktop = nullptr;
     FrmClipboardText *m_bar = nullptr;
-    ClipboardLabel *label() const { return m_bar->findChild<ClipboardLabel *>("lblClipboard"); }
-    QWidget *child(const char *name) const { return m_bar->findChild<QWidget *>(name); }
+    ClipboardLabel *label() const
+    {
+        return m_bar->findChild<ClipboardLabel *>(QStringLiteral("lblClipboard"));
+    }
+    QWidget *child(const char *name) const
+    {
+        return m_bar->findChild<QWidget *>(QString::fromUtf8(name));
+    }
     void copy(const std::optional<QString> &text)
     {
         m_desktop->setClipboardFromOutside(text);
@@ -148,8 +154,8 @@ void TestFrmClipboardText::windowAndTimers()
     QVERIFY(m_bar->windowIcon().availableSizes().contains(QSize(32, 32)));
     QCOMPARE(m_bar->palette().color(QPalette::Window), Background);
 
-    auto *sampler = m_bar->findChild<QTimer *>("tmrSampler");
-    auto *slide = m_bar->findChild<QTimer *>("tmrSlideText");
+    auto *sampler = m_bar->findChild<QTimer *>(QStringLiteral("tmrSampler"));
+    auto *slide = m_bar->findChild<QTimer *>(QStringLiteral("tmrSlideText"));
     QVERIFY(sampler && slide);
     QCOMPARE(sampler->interval(), 100);
     QCOMPARE(slide->interval(), 50);
@@ -369,8 +375,8 @@ void TestFrmClipboardText::drawsAsOneLine()
     // Drawn in pieces, the text looks exactly as if drawn whole as plain text.
     const QImage whole = renderWhole(label(), label()->text());
     if (drawn != whole) {
-        drawn.save(QDir::temp().filePath("tst_frmclipboardtext-drawn.png"));
-        whole.save(QDir::temp().filePath("tst_frmclipboardtext-whole.png"));
+        drawn.save(QDir::temp().filePath(QStringLiteral("tst_frmclipboardtext-drawn.png")));
+        whole.save(QDir::temp().filePath(QStringLiteral("tst_frmclipboardtext-whole.png")));
     }
     QVERIFY(drawn == whole);
 }

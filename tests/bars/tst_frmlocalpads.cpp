@@ -214,19 +214,19 @@ void TestFrmLocalPADs::contextMenuItems()
         items << (action->isSeparator() ? QStringLiteral("-")
                                         : action->objectName() + QLatin1Char('=') + action->text());
     const QStringList expected = {
-        "mnuClipboardState=Hide Clipboard Text",
-        "mnuDefaultStartupPosition=Default Startup Position",
-        "mnuDocked=Dock Bars",
-        "-",
-        "mnuOpenLocalPADs=Open Local PADs Folder",
-        "-",
-        "mnuHelp=Help",
-        "mnuAbout=About",
-        "-",
-        "mnuVisitWebsite=Visit Website",
-        "mnuEmailAuthor=Email Author",
-        "-",
-        "mnuExit=Exit Quillet",
+        QStringLiteral("mnuClipboardState=Hide Clipboard Text"),
+        QStringLiteral("mnuDefaultStartupPosition=Default Startup Position"),
+        QStringLiteral("mnuDocked=Dock Bars"),
+        QStringLiteral("-"),
+        QStringLiteral("mnuOpenLocalPADs=Open Local PADs Folder"),
+        QStringLiteral("-"),
+        QStringLiteral("mnuHelp=Help"),
+        QStringLiteral("mnuAbout=About"),
+        QStringLiteral("-"),
+        QStringLiteral("mnuVisitWebsite=Visit Website"),
+        QStringLiteral("mnuEmailAuthor=Email Author"),
+        QStringLiteral("-"),
+        QStringLiteral("mnuExit=Exit Quillet"),
     };
     QCOMPARE(items, expected);
 }
@@ -269,7 +269,7 @@ void TestFrmLocalPADs::plainFileNamedLocalPadsIsReportedAndListKept()
     Bar b;
     b.write(QStringLiteral("a.xml"), padFile("A"));
     b.bar->LoadLocalPadList();
-    QCOMPARE(b.entries(), QStringList{"a.xml"});
+    QCOMPARE(b.entries(), QStringList{QStringLiteral("a.xml")});
 
     QVERIFY(QDir(b.padsFolder()).removeRecursively());
     QFile plain(b.padsFolder());
@@ -283,7 +283,7 @@ void TestFrmLocalPADs::plainFileNamedLocalPadsIsReportedAndListKept()
         QCOMPARE(m.text, FolderReport);
         QCOMPARE(m.title, QStringLiteral("Folder path error"));
         QCOMPARE(m.style, 16);
-        QCOMPARE(b.entries(), QStringList{"a.xml"});
+        QCOMPARE(b.entries(), QStringList{QStringLiteral("a.xml")});
     }
     QVERIFY(QFileInfo(b.padsFolder()).isFile());
 }
@@ -297,7 +297,8 @@ void TestFrmLocalPADs::refillSortsAndDropsChoice()
     b.write(QStringLiteral(".hidden.xml"), padFile("Hidden"));
     b.write(QStringLiteral("notes.txt"), "text");
     b.bar->LoadLocalPadList();
-    QCOMPARE(b.entries(), (QStringList{"Alpha.xml", "beta.xml", "Charlie.xml"}));
+    QCOMPARE(b.entries(), (QStringList{QStringLiteral("Alpha.xml"), QStringLiteral("beta.xml"),
+                                       QStringLiteral("Charlie.xml")}));
 
     b.choose(QStringLiteral("beta.xml"));
     QCOMPARE(b.bar->lblLocalPADs()->text(), QStringLiteral("beta.xml"));
@@ -308,7 +309,9 @@ void TestFrmLocalPADs::refillSortsAndDropsChoice()
     // the text stay.
     b.write(QStringLiteral("Delta.xml"), padFile("Delta"));
     b.dropDown();
-    QCOMPARE(b.entries(), (QStringList{"Alpha.xml", "beta.xml", "Charlie.xml", "Delta.xml"}));
+    QCOMPARE(b.entries(),
+             (QStringList{QStringLiteral("Alpha.xml"), QStringLiteral("beta.xml"),
+                          QStringLiteral("Charlie.xml"), QStringLiteral("Delta.xml")}));
     QCOMPARE(b.bar->cmbLocalPADs()->currentIndex(), -1);
     QCOMPARE(b.bar->lblLocalPADs()->text(), QStringLiteral("beta.xml"));
     QCOMPARE(b.pad.PadText(), loaded);
@@ -369,7 +372,7 @@ void TestFrmLocalPADs::deletedFileKeepsText()
 
     QVERIFY(QFile::remove(b.padsFolder() + QStringLiteral("/b.xml")));
     // Chosen from the list as it was filled before the file went.
-    emit b.bar->cmbLocalPADs()->activated(b.bar->cmbLocalPADs()->findText("b.xml"));
+    emit b.bar->cmbLocalPADs()->activated(b.bar->cmbLocalPADs()->findText(QStringLiteral("b.xml")));
     QCOMPARE(b.bar->lblLocalPADs()->text(), QStringLiteral("b.xml"));
     QCOMPARE(b.pad.PadText(), kept);
     QVERIFY(b.desktop.messages.isEmpty());
@@ -413,7 +416,8 @@ void TestFrmLocalPADs::clickCopiesField()
 
     QTest::mouseClick(b.bar->lblGrab(3), Qt::LeftButton); // Title
     QCOMPARE(b.desktop.clipboard, std::optional<QString>(QStringLiteral("Quill &amp; Ink")));
-    QCOMPARE(b.desktop.clipboardLog, (QStringList{"clear", QStringLiteral("set:Quill &amp; Ink")}));
+    QCOMPARE(b.desktop.clipboardLog,
+             (QStringList{QStringLiteral("clear"), QStringLiteral("set:Quill &amp; Ink")}));
 
     QTest::mouseClick(b.bar->lblGrab(5), Qt::LeftButton); // Date
     QCOMPARE(b.desktop.clipboard, std::optional<QString>(QStringLiteral("04/09/2024")));
@@ -490,7 +494,8 @@ void TestFrmLocalPADs::doubleClickCopiesOnce()
     QLabel *label = b.bar->lblGrab(3);
     QTest::mouseDClick(b.bar->windowHandle(), Qt::LeftButton, {},
                        label->mapTo(b.bar.get(), QPoint(10, 7)));
-    QCOMPARE(b.desktop.clipboardLog, (QStringList{"clear", "set:A"}));
+    QCOMPARE(b.desktop.clipboardLog,
+             (QStringList{QStringLiteral("clear"), QStringLiteral("set:A")}));
     QVERIFY(!label->testAttribute(Qt::WA_SetCursor));
 }
 

@@ -168,8 +168,8 @@ void TestQuilletApp::startUpOrder()
     p.writeIni(SixRows);
     QVERIFY(p.start());
     QCOMPARE(p.desktop.messages.size(), 1);
-    QCOMPARE(p.desktop.stateAtMessage,
-             (QStringList{"frmClipboardText hidden", "frmLocalPADs hidden"}));
+    QCOMPARE(p.desktop.stateAtMessage, (QStringList{QStringLiteral("frmClipboardText hidden"),
+                                                    QStringLiteral("frmLocalPADs hidden")}));
     QVERIFY(p.pad()->isVisible());
     QVERIFY(!p.clip()->isVisible()); // as stored
 }
@@ -341,9 +341,11 @@ void TestQuilletApp::menuCommandsReachTheirRules()
     QStringList calls;
     for (const FakeDesktop::ShellCall &call : p.desktop.shellCalls)
         calls << call.verb + QLatin1Char(' ') + call.target;
-    QCOMPARE(calls, (QStringList{"Open " + p.padsFolder(),
-                                 "Open " + p.dir.path() + QStringLiteral("/Quillet Help.hlp"),
-                                 "Open " + Commands::WebAddress, "open " + Commands::mailLink()}));
+    QCOMPARE(calls, (QStringList{QStringLiteral("Open ") + p.padsFolder(),
+                                 QStringLiteral("Open ") + p.dir.path() +
+                                     QStringLiteral("/Quillet Help.hlp"),
+                                 QStringLiteral("Open ") + Commands::WebAddress,
+                                 QStringLiteral("open ") + Commands::mailLink()}));
 
     bar->mnuAbout()->trigger();
     QCOMPARE(p.desktop.messages.size(), 1);

@@ -100,7 +100,8 @@ void TestLocalPads::paths()
     FakeDesktop desktop(m_dir->path());
     LocalPads pads(desktop);
     QCOMPARE(pads.folderPath(), m_padFolder);
-    QCOMPARE(pads.filePath("My Tool.xml"), m_padFolder + "/My Tool.xml");
+    QCOMPARE(pads.filePath(QStringLiteral("My Tool.xml")),
+             m_padFolder + QStringLiteral("/My Tool.xml"));
 }
 
 void TestLocalPads::missingFolderIsMadeSilently()
@@ -116,7 +117,7 @@ void TestLocalPads::missingFolderIsMadeSilently()
 
 void TestLocalPads::emptyFolder()
 {
-    QVERIFY(QDir(m_dir->path()).mkdir("Local PADs"));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Local PADs")));
     FakeDesktop desktop(m_dir->path());
     LocalPads pads(desktop);
     QCOMPARE(pads.LoadLocalPadList(), std::optional<QStringList>(QStringList()));
@@ -125,27 +126,33 @@ void TestLocalPads::emptyFolder()
 
 void TestLocalPads::sortedWithoutRegardToCase()
 {
-    QVERIFY(QDir(m_dir->path()).mkdir("Local PADs"));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Local PADs")));
     for (const char *name : {"Charlie.xml", "beta.xml", "delta.XML", "Alpha.xml", "_under.xml"})
-        QVERIFY(writeFile(m_padFolder + '/' + name, "<Program_Name>x</Program_Name>"));
+        QVERIFY(writeFile(m_padFolder + QLatin1Char('/') + QLatin1String(name),
+                          "<Program_Name>x</Program_Name>"));
     FakeDesktop desktop(m_dir->path());
     LocalPads pads(desktop);
     const auto list = pads.LoadLocalPadList();
     QVERIFY(list.has_value());
     // Letters compare as small letters, so '_' sorts before every letter, as it does in
     // the desktop's own sorted lists.
-    QCOMPARE(*list,
-             QStringList({"_under.xml", "Alpha.xml", "beta.xml", "Charlie.xml", "delta.XML"}));
+    QCOMPARE(*list, QStringList({QStringLiteral("_under.xml"), QStringLiteral("Alpha.xml"),
+                                 QStringLiteral("beta.xml"), QStringLiteral("Charlie.xml"),
+                                 QStringLiteral("delta.XML")}));
 }
 
 void TestLocalPads::orderDoesNotDependOnListing()
 {
-    QVERIFY(QDir(m_dir->path()).mkdir("Local PADs"));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Local PADs")));
     ScriptedDesktop desktop(m_dir->path());
     LocalPads pads(desktop);
     // Names equal but for case still come in one fixed order.
-    const QStringList expected = {"apple.xml", "SAME.xml", "Same.xml", "same.xml", "Zed.xml"};
-    QStringList shuffled = {"same.xml", "Zed.xml", "SAME.xml", "apple.xml", "Same.xml"};
+    const QStringList expected = {QStringLiteral("apple.xml"), QStringLiteral("SAME.xml"),
+                                  QStringLiteral("Same.xml"), QStringLiteral("same.xml"),
+                                  QStringLiteral("Zed.xml")};
+    QStringList shuffled = {QStringLiteral("same.xml"), QStringLiteral("Zed.xml"),
+                            QStringLiteral("SAME.xml"), QStringLiteral("apple.xml"),
+                            QStringLiteral("Same.xml")};
     for (int round = 0; round < shuffled.size(); ++round) {
         desktop.listing = shuffled;
         QCOMPARE(pads.LoadLocalPadList(), std::optional<QStringList>(expected));
@@ -158,17 +165,21 @@ void TestLocalPads::orderDoesNotDependOnListing()
 
 void TestLocalPads::onlyVisibleXmlFilesListed()
 {
-    QVERIFY(QDir(m_dir->path()).mkdir("Local PADs"));
-    QVERIFY(writeFile(m_padFolder + "/tool.xml", "<Program_Name>x</Program_Name>"));
-    QVERIFY(writeFile(m_padFolder + "/notes.txt", "text"));
-    QVERIFY(writeFile(m_padFolder + "/tool.xml.bak", "old"));
-    QVERIFY(writeFile(m_padFolder + "/.hidden.xml", "<Program_Name>h</Program_Name>"));
-    QVERIFY(QDir(m_padFolder).mkdir("folder.xml"));
-    QCOMPARE(::mkfifo(QFile::encodeName(m_padFolder + "/pipe.xml").constData(), 0600), 0);
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Local PADs")));
+    QVERIFY(writeFile(m_padFolder + QStringLiteral("/tool.xml"), "<Program_Name>x</Program_Name>"));
+    QVERIFY(writeFile(m_padFolder + QStringLiteral("/notes.txt"), "text"));
+    QVERIFY(writeFile(m_padFolder + QStringLiteral("/tool.xml.bak"), "old"));
+    QVERIFY(
+        writeFile(m_padFolder + QStringLiteral("/.hidden.xml"), "<Program_Name>h</Program_Name>"));
+    QVERIFY(QDir(m_padFolder).mkdir(QStringLiteral("folder.xml")));
+    QCOMPARE(
+        ::mkfifo(QFile::encodeName(m_padFolder + QStringLiteral("/pipe.xml")).constData(), 0600),
+        0);
 
     FakeDesktop desktop(m_dir->path());
     LocalPads pads(desktop);
-    QCOMPARE(pads.LoadLocalPadList(), std::optional<QStringList>(QStringList({"tool.xml"})));
+    QCOMPARE(pads.LoadLocalPadList(),
+             std::optional<QStringList>(QStringList({QStringLiteral("tool.xml")})));
     QVERIFY(desktop.messages.isEmpty());
 }
 
@@ -186,28 +197,29 @@ void TestLocalPads::folderAttributesDoNotMatter()
 {
     QFETCH(int, attributes);
 
-    QVERIFY(QDir(m_dir->path()).mkdir("Local PADs"));
-    QVERIFY(writeFile(m_padFolder + "/tool.xml", "<Program_Name>x</Program_Name>"));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Local PADs")));
+    QVERIFY(writeFile(m_padFolder + QStringLiteral("/tool.xml"), "<Program_Name>x</Program_Name>"));
     ScriptedDesktop desktop(m_dir->path());
     desktop.folderAttributes = attributes;
     // A present folder must be used as it is: trying to make it again would fail.
     desktop.failMakeFolder.insert(m_padFolder);
     LocalPads pads(desktop);
-    QCOMPARE(pads.LoadLocalPadList(), std::optional<QStringList>(QStringList({"tool.xml"})));
+    QCOMPARE(pads.LoadLocalPadList(),
+             std::optional<QStringList>(QStringList({QStringLiteral("tool.xml")})));
     QVERIFY(desktop.messages.isEmpty());
 }
 
 void TestLocalPads::readOnlyFolderListed()
 {
-    QVERIFY(QDir(m_dir->path()).mkdir("Local PADs"));
-    QVERIFY(writeFile(m_padFolder + "/tool.xml", "<Program_Name>x</Program_Name>"));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Local PADs")));
+    QVERIFY(writeFile(m_padFolder + QStringLiteral("/tool.xml"), "<Program_Name>x</Program_Name>"));
     QVERIFY(QFile::setPermissions(m_padFolder, QFile::ReadOwner | QFile::ExeOwner));
     FakeDesktop desktop(m_dir->path());
     LocalPads pads(desktop);
     const auto list = pads.LoadLocalPadList();
     QVERIFY(
         QFile::setPermissions(m_padFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    QCOMPARE(list, std::optional<QStringList>(QStringList({"tool.xml"})));
+    QCOMPARE(list, std::optional<QStringList>(QStringList({QStringLiteral("tool.xml")})));
     QVERIFY(desktop.messages.isEmpty());
 }
 
@@ -264,7 +276,7 @@ void TestLocalPads::folderCannotBeListed()
     QFETCH(std::optional<QStringList>, expected);
 
     if (present)
-        QVERIFY(QDir(m_dir->path()).mkdir("Local PADs"));
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Local PADs")));
     FakeDesktop desktop(m_dir->path());
     desktop.failList.insert(m_padFolder);
     LocalPads pads(desktop);
@@ -276,14 +288,15 @@ void TestLocalPads::folderCannotBeListed()
 
 void TestLocalPads::loadReadsTheChosenFile()
 {
-    QVERIFY(QDir(m_dir->path()).mkdir("Local PADs"));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Local PADs")));
     const QByteArray bytes = "<Program_Name>Tool \x93One\x94</Program_Name>\r\n";
-    QVERIFY(writeFile(m_padFolder + "/My Tool.xml", bytes));
-    QVERIFY(writeFile(m_padFolder + "/other.xml", "<Program_Name>Other</Program_Name>"));
+    QVERIFY(writeFile(m_padFolder + QStringLiteral("/My Tool.xml"), bytes));
+    QVERIFY(writeFile(m_padFolder + QStringLiteral("/other.xml"),
+                      "<Program_Name>Other</Program_Name>"));
     FakeDesktop desktop(m_dir->path());
     LocalPads pads(desktop);
     PadFields pad;
-    QVERIFY(pads.LoadPad("My Tool.xml", pad));
+    QVERIFY(pads.LoadPad(QStringLiteral("My Tool.xml"), pad));
     QCOMPARE(pad.PadText(), bytes);
     QCOMPARE(pad.GetPadTag("program_name"), QByteArray("Tool \x93One\x94"));
     QVERIFY(desktop.messages.isEmpty());
@@ -300,22 +313,25 @@ void TestLocalPads::loadFailureKeepsText()
 {
     QFETCH(bool, deleted);
 
-    QVERIFY(QDir(m_dir->path()).mkdir("Local PADs"));
-    QVERIFY(writeFile(m_padFolder + "/first.xml", "<Program_Name>First</Program_Name>"));
-    QVERIFY(writeFile(m_padFolder + "/second.xml", "<Program_Name>Second</Program_Name>"));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Local PADs")));
+    QVERIFY(writeFile(m_padFolder + QStringLiteral("/first.xml"),
+                      "<Program_Name>First</Program_Name>"));
+    QVERIFY(writeFile(m_padFolder + QStringLiteral("/second.xml"),
+                      "<Program_Name>Second</Program_Name>"));
     FakeDesktop desktop(m_dir->path());
     LocalPads pads(desktop);
     QCOMPARE(pads.LoadLocalPadList(),
-             std::optional<QStringList>(QStringList({"first.xml", "second.xml"})));
+             std::optional<QStringList>(
+                 QStringList({QStringLiteral("first.xml"), QStringLiteral("second.xml")})));
 
     PadFields pad;
-    QVERIFY(pads.LoadPad("first.xml", pad));
+    QVERIFY(pads.LoadPad(QStringLiteral("first.xml"), pad));
     if (deleted)
-        QVERIFY(QFile::remove(m_padFolder + "/second.xml"));
+        QVERIFY(QFile::remove(m_padFolder + QStringLiteral("/second.xml")));
     else
-        desktop.failRead.insert(m_padFolder + "/second.xml");
+        desktop.failRead.insert(m_padFolder + QStringLiteral("/second.xml"));
 
-    QVERIFY(!pads.LoadPad("second.xml", pad));
+    QVERIFY(!pads.LoadPad(QStringLiteral("second.xml"), pad));
     QCOMPARE(pad.PadText(), QByteArray("<Program_Name>First</Program_Name>"));
     QCOMPARE(pad.GetPadTag("Program_Name"), QByteArray("First"));
     QVERIFY(desktop.messages.isEmpty());
@@ -323,14 +339,15 @@ void TestLocalPads::loadFailureKeepsText()
 
 void TestLocalPads::emptyFileLoadsAsEmptyText()
 {
-    QVERIFY(QDir(m_dir->path()).mkdir("Local PADs"));
-    QVERIFY(writeFile(m_padFolder + "/full.xml", "<Program_Name>Full</Program_Name>"));
-    QVERIFY(writeFile(m_padFolder + "/empty.xml", QByteArray()));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Local PADs")));
+    QVERIFY(
+        writeFile(m_padFolder + QStringLiteral("/full.xml"), "<Program_Name>Full</Program_Name>"));
+    QVERIFY(writeFile(m_padFolder + QStringLiteral("/empty.xml"), QByteArray()));
     FakeDesktop desktop(m_dir->path());
     LocalPads pads(desktop);
     PadFields pad;
-    QVERIFY(pads.LoadPad("full.xml", pad));
-    QVERIFY(pads.LoadPad("empty.xml", pad));
+    QVERIFY(pads.LoadPad(QStringLiteral("full.xml"), pad));
+    QVERIFY(pads.LoadPad(QStringLiteral("empty.xml"), pad));
     QCOMPARE(pad.PadText(), QByteArray());
     for (int i = 0; i < GrabCount; ++i)
         QCOMPARE(pad.fieldValue(i), i == GrabDateIndex ? QByteArray("//") : QByteArray());
@@ -338,17 +355,17 @@ void TestLocalPads::emptyFileLoadsAsEmptyText()
 
 void TestLocalPads::choosingAgainRereads()
 {
-    QVERIFY(QDir(m_dir->path()).mkdir("Local PADs"));
-    const QString path = m_padFolder + "/tool.xml";
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Local PADs")));
+    const QString path = m_padFolder + QStringLiteral("/tool.xml");
     QVERIFY(writeFile(path, "<Program_Version>1.0</Program_Version>"));
     FakeDesktop desktop(m_dir->path());
     LocalPads pads(desktop);
     PadFields pad;
-    QVERIFY(pads.LoadPad("tool.xml", pad));
+    QVERIFY(pads.LoadPad(QStringLiteral("tool.xml"), pad));
     QCOMPARE(pad.GetPadTag("Program_Version"), QByteArray("1.0"));
 
     QVERIFY(writeFile(path, "<Program_Version>1.1</Program_Version>"));
-    QVERIFY(pads.LoadPad("tool.xml", pad));
+    QVERIFY(pads.LoadPad(QStringLiteral("tool.xml"), pad));
     QCOMPARE(pad.GetPadTag("Program_Version"), QByteArray("1.1"));
 }
 

@@ -176,8 +176,8 @@ void TestPadFields::decoding_data()
     QTest::addColumn<QString>("expected");
 
     const QString cafe = QStringLiteral(u"\u201CCaf\u00E9 Cr\u00E8me\u201D \u20AC \u2026");
-    QTest::newRow("UTF-8 file") << readData("pad/utf8.xml") << cafe;
-    QTest::newRow("Windows-1252 file") << readData("pad/windows1252.xml") << cafe;
+    QTest::newRow("UTF-8 file") << readData(QStringLiteral("pad/utf8.xml")) << cafe;
+    QTest::newRow("Windows-1252 file") << readData(QStringLiteral("pad/windows1252.xml")) << cafe;
     // One byte that is not UTF-8 anywhere in the file decides for the whole file, so a
     // field that happens to look like UTF-8 reads as Windows-1252.
     QTest::newRow("invalid UTF-8 elsewhere")
@@ -242,7 +242,8 @@ void TestPadFields::releaseDate()
     pad.setPadText(text);
     FakeDesktop desktop;
     pad.GrabField(GrabDateIndex, desktop);
-    QCOMPARE(desktop.clipboardLog, QStringList({"clear", "set:" + expected}));
+    QCOMPARE(desktop.clipboardLog,
+             QStringList({QStringLiteral("clear"), QStringLiteral("set:") + expected}));
 }
 
 void TestPadFields::grabTable_data()
@@ -253,7 +254,7 @@ void TestPadFields::grabTable_data()
 
     // Every value in the fixture is different, so a row that names the wrong field
     // copies the wrong text.
-    const QList<std::pair<QString, QString>> rows = {
+    const QList<std::pair<const char *, const char *>> rows = {
         {"Auth", "Teasel Lane Software"},
         {"@", "mira@teasel.example.net"},
         {"Site", "https://teasel.example.net/"},
@@ -280,8 +281,7 @@ void TestPadFields::grabTable_data()
     };
     QCOMPARE(rows.size(), GrabCount);
     for (int i = 0; i < rows.size(); ++i)
-        QTest::addRow("%d %s", i, qPrintable(rows[i].first))
-            << i << rows[i].first << rows[i].second;
+        QTest::addRow("%d %s", i, rows[i].first) << i << rows[i].first << rows[i].second;
 }
 
 void TestPadFields::grabTable()
@@ -294,10 +294,11 @@ void TestPadFields::grabTable()
     QCOMPARE(GrabTable[size_t(index)].field == nullptr, index == GrabDateIndex);
 
     PadFields pad;
-    pad.setPadText(readData("pad/allfields.xml"));
+    pad.setPadText(readData(QStringLiteral("pad/allfields.xml")));
     FakeDesktop desktop;
     pad.GrabField(int16_t(index), desktop);
-    QCOMPARE(desktop.clipboardLog, QStringList({"clear", "set:" + expected}));
+    QCOMPARE(desktop.clipboardLog,
+             QStringList({QStringLiteral("clear"), QStringLiteral("set:") + expected}));
     QCOMPARE(clip(desktop), QString(expected));
 }
 
@@ -309,8 +310,10 @@ void TestPadFields::grabClearsThenWrites()
     desktop.clipboard = QStringLiteral("older text");
     pad.GrabField(4, desktop);
     pad.GrabField(4, desktop);
-    QCOMPARE(desktop.clipboardLog, QStringList({"clear", "set:1.2", "clear", "set:1.2"}));
-    QCOMPARE(clip(desktop), QString("1.2"));
+    QCOMPARE(desktop.clipboardLog,
+             QStringList({QStringLiteral("clear"), QStringLiteral("set:1.2"),
+                          QStringLiteral("clear"), QStringLiteral("set:1.2")}));
+    QCOMPARE(clip(desktop), QStringLiteral("1.2"));
 }
 
 void TestPadFields::grabEmptyElementLeavesEmptyText()
@@ -320,7 +323,7 @@ void TestPadFields::grabEmptyElementLeavesEmptyText()
     FakeDesktop desktop;
     desktop.clipboard = QStringLiteral("older text");
     pad.GrabField(3, desktop);
-    QCOMPARE(desktop.clipboardLog, QStringList({"clear", "set:"}));
+    QCOMPARE(desktop.clipboardLog, QStringList({QStringLiteral("clear"), QStringLiteral("set:")}));
     // Text, though empty: not a cleared clipboard.
     QCOMPARE(clip(desktop), QString());
 }
@@ -339,12 +342,12 @@ void TestPadFields::grabOutsideTable()
     QFETCH(int, index);
 
     PadFields pad;
-    pad.setPadText(readData("pad/allfields.xml"));
+    pad.setPadText(readData(QStringLiteral("pad/allfields.xml")));
     QCOMPARE(pad.fieldValue(index), QByteArray());
     FakeDesktop desktop;
     desktop.clipboard = QStringLiteral("older text");
     pad.GrabField(int16_t(index), desktop);
-    QCOMPARE(desktop.clipboardLog, QStringList({"clear"}));
+    QCOMPARE(desktop.clipboardLog, QStringList({QStringLiteral("clear")}));
     QCOMPARE(clip(desktop), QStringLiteral("<no text>"));
 }
 
@@ -357,7 +360,8 @@ void TestPadFields::grabClipboardFailures()
     writeFails.clipboard = QStringLiteral("older text");
     writeFails.clipboardWriteFails = true;
     pad.GrabField(3, writeFails);
-    QCOMPARE(writeFails.clipboardLog, QStringList({"clear", "set:Quill"}));
+    QCOMPARE(writeFails.clipboardLog,
+             QStringList({QStringLiteral("clear"), QStringLiteral("set:Quill")}));
     QCOMPARE(clip(writeFails), QStringLiteral("<no text>")); // cleared, not the older text
     QVERIFY(writeFails.messages.isEmpty());
 
@@ -365,8 +369,9 @@ void TestPadFields::grabClipboardFailures()
     FakeDesktop clearFails;
     clearFails.clipboardClearFails = true;
     pad.GrabField(3, clearFails);
-    QCOMPARE(clearFails.clipboardLog, QStringList({"clear", "set:Quill"}));
-    QCOMPARE(clip(clearFails), QString("Quill"));
+    QCOMPARE(clearFails.clipboardLog,
+             QStringList({QStringLiteral("clear"), QStringLiteral("set:Quill")}));
+    QCOMPARE(clip(clearFails), QStringLiteral("Quill"));
     QVERIFY(clearFails.messages.isEmpty());
 }
 
@@ -414,9 +419,10 @@ void TestPadFields::realPadFiles()
                 continue;
             const QByteArray expected = expectedField(latin, QString::fromLatin1(row.field));
             const QByteArray got = pad.GetPadTag(row.field);
-            QVERIFY2(got == expected, qPrintable(name + ": " + row.field));
+            QVERIFY2(got == expected,
+                     qPrintable(name + QStringLiteral(": ") + QLatin1String(row.field)));
             QVERIFY2(far.GetPadTag(row.field) == expected,
-                     qPrintable(name + " (padded): " + row.field));
+                     qPrintable(name + QStringLiteral(" (padded): ") + QLatin1String(row.field)));
         }
 
         const auto nameElement = QRegularExpression(QStringLiteral("<program_name>([^<]+)<"),

@@ -63,6 +63,7 @@ private slots:
 private:
     QTemporaryDir m_dir;
     QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString path(const char *name) const { return path(QString::fromUtf8(name)); }
 };
 
 // One folder with every kind of entry the services must tell apart.
@@ -156,15 +157,23 @@ void TestFiles::listFiles_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QStringList>("expected");
 
-    const QStringList xml = {"B.XML", "a.xml", "blank name.xml", "c.Xml", "link.xml"};
+    const QStringList xml = {QStringLiteral("B.XML"), QStringLiteral("a.xml"),
+                             QStringLiteral("blank name.xml"), QStringLiteral("c.Xml"),
+                             QStringLiteral("link.xml")};
     QTest::newRow("*.xml") << "*.xml" << xml;
     QTest::newRow("*.XML") << "*.XML" << xml;
-    QTest::newRow("question mark") << "?.xml" << QStringList{"B.XML", "a.xml", "c.Xml"};
-    QTest::newRow("exact name, other case") << "NOTES.TXT" << QStringList{"notes.txt"};
-    QTest::newRow("star in the middle") << "a*bak" << QStringList{"a.xml.bak"};
+    QTest::newRow("question mark")
+        << "?.xml"
+        << QStringList{QStringLiteral("B.XML"), QStringLiteral("a.xml"), QStringLiteral("c.Xml")};
+    QTest::newRow("exact name, other case")
+        << "NOTES.TXT" << QStringList{QStringLiteral("notes.txt")};
+    QTest::newRow("star in the middle") << "a*bak" << QStringList{QStringLiteral("a.xml.bak")};
     QTest::newRow("star dot star")
-        << "*.*" << QStringList{"B.XML",    "a.xml", "a.xml.bak", "blank name.xml", "c.Xml",
-                                "link.xml", "noext", "notes.txt", "x.xmlx"};
+        << "*.*" << QStringList{QStringLiteral("B.XML"),     QStringLiteral("a.xml"),
+                                QStringLiteral("a.xml.bak"), QStringLiteral("blank name.xml"),
+                                QStringLiteral("c.Xml"),     QStringLiteral("link.xml"),
+                                QStringLiteral("noext"),     QStringLiteral("notes.txt"),
+                                QStringLiteral("x.xmlx")};
     QTest::newRow("no match") << "*.pad" << QStringList{};
     QTest::newRow("bracket is no class") << "[ab].xml" << QStringList{};
 }
@@ -181,10 +190,11 @@ void TestFiles::listFiles()
 
 void TestFiles::listFilesOfMissingFolder()
 {
-    QVERIFY(!Files::listFiles(path("missing"), "*.xml").has_value());
-    QVERIFY(!Files::listFiles(path("a.xml"), "*.xml").has_value());
-    QVERIFY(!Files::listFiles(path("pipe.xml"), "*.xml").has_value());
-    const std::optional<QStringList> empty = Files::listFiles(path("folder.xml"), "*");
+    QVERIFY(!Files::listFiles(path("missing"), QStringLiteral("*.xml")).has_value());
+    QVERIFY(!Files::listFiles(path("a.xml"), QStringLiteral("*.xml")).has_value());
+    QVERIFY(!Files::listFiles(path("pipe.xml"), QStringLiteral("*.xml")).has_value());
+    const std::optional<QStringList> empty =
+        Files::listFiles(path("folder.xml"), QStringLiteral("*"));
     QVERIFY(empty.has_value());
     QVERIFY(empty->isEmpty());
 }

@@ -421,7 +421,8 @@ void TestProfile::writeKeepsModeAndLink()
     struct stat st;
     QVERIFY(::stat(QFile::encodeName(m_ini).constData(), &st) == 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0640));
-    QCOMPARE(entriesOf(m_dir->path()), (QStringList{"Quillet.ini", "link.ini"}));
+    QCOMPARE(entriesOf(m_dir->path()),
+             (QStringList{QStringLiteral("Quillet.ini"), QStringLiteral("link.ini")}));
 }
 
 void TestProfile::failedSaveUnderRegularFile()
