@@ -11,7 +11,7 @@
 
 #include "bars/clipboardlabel.h"
 #include "bars/frmclipboardtext.h"
-#include "fakedesktop.h"
+#include "support/fakeclipboard.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,8 +45,8 @@ QString bigText(QChar first)
 
 struct Bar
 {
-    FakeDesktop desktop;
-    FrmClipboardText bar{desktop};
+    FakeClipboard clipboard;
+    FrmClipboardText bar{clipboard};
     ClipboardLabel *label = bar.findChild<ClipboardLabel *>(QStringLiteral("lblClipboard"));
 };
 
@@ -57,7 +57,7 @@ void TakeNewText(benchmark::State &state)
     int turn = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        b.desktop.setClipboardFromOutside(texts[turn]);
+        b.clipboard.setFromOutside(texts[turn]);
         turn ^= 1;
         state.ResumeTiming();
         b.bar.sampleClipboard();
@@ -70,12 +70,12 @@ void TakeNewText(benchmark::State &state)
 void UnchangedTick(benchmark::State &state)
 {
     Bar b;
-    b.desktop.setClipboardFromOutside(bigText(u'A'));
+    b.clipboard.setFromOutside(bigText(u'A'));
     b.bar.sampleClipboard();
-    const int readsBefore = b.desktop.clipboardReads;
+    const int readsBefore = b.clipboard.reads;
     for (auto _ : state)
         b.bar.sampleClipboard();
-    const int reads = b.desktop.clipboardReads - readsBefore;
+    const int reads = b.clipboard.reads - readsBefore;
     state.counters["clipboard_reads"] = reads;
     g_unchangedTicks += state.iterations();
     g_unchangedReads += reads;
@@ -86,7 +86,7 @@ void UnchangedTick(benchmark::State &state)
 void PaintSlid(benchmark::State &state)
 {
     Bar b;
-    b.desktop.setClipboardFromOutside(bigText(u'A'));
+    b.clipboard.setFromOutside(bigText(u'A'));
     b.bar.sampleClipboard();
     b.label->setOffset(-b.bar.view().width() / 2);
     QImage img(b.label->size(), QImage::Format_RGB32);

@@ -1,7 +1,11 @@
-#include "bars/quilletapp.h"
-#include "platform/qtdesktop.h"
+#include "app/quilletapp.h"
+#include "platform/appinfo.h"
+#include "platform/qt/qtclipboard.h"
+#include "platform/qt/qtdesktop.h"
+#include "platform/twips.h"
 
 #include <QApplication>
+#include <QScreen>
 
 int main(int argc, char *argv[])
 {
@@ -12,12 +16,17 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillet"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.1"));
+    QApplication::setApplicationName(AppInfo::Name);
+    QApplication::setApplicationVersion(AppInfo::Version);
+    // The one place where the twips scale is taken from the screen.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        Twips::setLogicalDpi(screen->logicalDotsPerInch());
 
     QtDesktop desktop;
-    QuilletApp quillet(desktop);
-    if (!quillet.start())
+    if (!isFirstInstance(desktop))
         return 0;
+    QtClipboard clipboard;
+    QuilletApp quillet(desktop, clipboard);
+    quillet.start();
     return QApplication::exec();
 }

@@ -1,7 +1,9 @@
 #include "bars/barwindow.h"
 
 #include "platform/twips.h"
+#include "rules/placement.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -9,11 +11,11 @@ int mouseButtonCode(Qt::MouseButton button)
 {
     switch (button) {
     case Qt::LeftButton:
-        return 1;
+        return MouseButton::Left;
     case Qt::RightButton:
-        return 2;
+        return MouseButton::Right;
     case Qt::MiddleButton:
-        return 4;
+        return MouseButton::Middle;
     default:
         return 0;
     }
@@ -23,11 +25,11 @@ int mouseButtonsCode(Qt::MouseButtons buttons)
 {
     int code = 0;
     if (buttons & Qt::LeftButton)
-        code |= 1;
+        code |= MouseButton::Left;
     if (buttons & Qt::RightButton)
-        code |= 2;
+        code |= MouseButton::Right;
     if (buttons & Qt::MiddleButton)
-        code |= 4;
+        code |= MouseButton::Middle;
     return code;
 }
 
@@ -43,6 +45,14 @@ BarWindow::BarWindow(double clientWidthTwips, double clientHeightTwips, const QC
     setPalette(pal);
     setAutoFillBackground(true);
     m_place = pos();
+}
+
+void BarWindow::installBarFont()
+{
+    QFont font = QApplication::font();
+    // 10 px at 96 DPI, given in points so that it grows with the twips on a denser screen.
+    font.setPointSizeF(7.5);
+    QApplication::setFont(font, "BarWindow");
 }
 
 void BarWindow::placeControl(QWidget *child, double left, double top, double width, double height)

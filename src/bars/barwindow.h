@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bars/barhost.h"
+#include "rules/barhost.h"
 
 #include <QColor>
 #include <QWidget>
@@ -35,6 +35,11 @@ public:
     void passMouseEventsOn(QWidget *child);
 
     static constexpr int BorderPixels = 1;
+
+    // The bars' font: the platform font at 10 px (at 96 DPI, scaled as the twips are), set
+    // as the application's default for every bar window, so that each grab button's
+    // caption fits. Menus and message boxes keep the platform's own.
+    static void installBarFont();
 
 signals:
     // button: 1 left, 2 right, 4 middle; buttons: those held, as a bit set; x, y: twips

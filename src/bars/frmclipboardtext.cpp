@@ -2,9 +2,9 @@
 
 #include "bars/clipboardlabel.h"
 #include "bars/imagebutton.h"
-#include "platform/desktop.h"
+#include "platform/clipboard.h"
 #include "platform/twips.h"
-#include "platform/windowhints.h"
+#include "platform/x11/windowhints.h"
 #include "resources/icons.h"
 
 #include <QEvent>
@@ -35,8 +35,8 @@ protected:
 };
 } // namespace
 
-FrmClipboardText::FrmClipboardText(Desktop &desktop, QWidget *parent)
-    : BarWindow(ClientWidth, ClientHeight, Background, parent), m_desktop(desktop)
+FrmClipboardText::FrmClipboardText(Clipboard &clipboard, QWidget *parent)
+    : BarWindow(ClientWidth, ClientHeight, Background, parent), m_clipboard(clipboard)
 {
     setObjectName(QStringLiteral("frmClipboardText"));
     setWindowIcon(starIcon());
@@ -76,7 +76,7 @@ FrmClipboardText::FrmClipboardText(Desktop &desktop, QWidget *parent)
         showLeft();
     });
 
-    connect(&m_desktop, &Desktop::clipboardChanged, this, &FrmClipboardText::clipboardChanged);
+    connect(&m_clipboard, &Clipboard::changed, this, &FrmClipboardText::clipboardChanged);
 
     m_tmrSampler = new QTimer(this);
     m_tmrSampler->setObjectName(QStringLiteral("tmrSampler"));
@@ -103,11 +103,11 @@ void FrmClipboardText::clipboardChanged()
 void FrmClipboardText::sampleClipboard()
 {
     // An unchanged clipboard is not read again: the label already shows its text.
-    if (!m_clipboardDirty && m_desktop.clipboardNotifiesChanges())
+    if (!m_clipboardDirty && m_clipboard.notifiesChanges())
         return;
     // Cleared before the read, so that a change reported while reading is not lost.
     m_clipboardDirty = false;
-    std::optional<QString> text = m_desktop.clipboardText();
+    std::optional<QString> text = m_clipboard.text();
     if (!text)
         m_clipboardDirty = true; // try again on the next tick
     m_view.sample(std::move(text),

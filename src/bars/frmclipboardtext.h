@@ -1,10 +1,10 @@
 #pragma once
 
 #include "bars/barwindow.h"
-#include "bars/clipboardview.h"
+#include "rules/clipboardview.h"
 
 class ClipboardLabel;
-class Desktop;
+class Clipboard;
 class ImageButton;
 class QTimer;
 
@@ -26,7 +26,7 @@ public:
     static constexpr int SamplerInterval = 100; // ms
     static constexpr int SlideInterval = 50;    // ms
 
-    explicit FrmClipboardText(Desktop &desktop, QWidget *parent = nullptr);
+    explicit FrmClipboardText(Clipboard &clipboard, QWidget *parent = nullptr);
 
     // The label's text, its left, its width, the viewport's width and the slide direction.
     const ClipboardView &view() const { return m_view; }
@@ -39,7 +39,7 @@ private:
     void clipboardChanged();
     void showLeft();
 
-    Desktop &m_desktop;
+    Clipboard &m_clipboard;
     ClipboardView m_view;
     QWidget *m_picMask;
     ClipboardLabel *m_lblClipboard;

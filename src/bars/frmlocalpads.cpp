@@ -1,9 +1,11 @@
 #include "bars/frmlocalpads.h"
 
 #include "bars/dropdownlist.h"
+#include "rules/placement.h"
 #include "pad/localpads.h"
+#include "platform/appinfo.h"
 #include "platform/twips.h"
-#include "platform/windowhints.h"
+#include "platform/x11/windowhints.h"
 #include "resources/icons.h"
 
 #include <QCloseEvent>
@@ -57,12 +59,13 @@ QString fieldName(int index)
 
 } // namespace
 
-FrmLocalPADs::FrmLocalPADs(Desktop &desktop, PadFields &pad, LocalPads &localPads, QWidget *parent)
-    : BarWindow(ClientWidth, ClientHeight, background(), parent), m_desktop(desktop), m_pad(pad),
-      m_localPads(localPads), m_pressedCursor(starPixmap())
+FrmLocalPADs::FrmLocalPADs(Clipboard &clipboard, PadFields &pad, LocalPads &localPads,
+                           QWidget *parent)
+    : BarWindow(ClientWidth, ClientHeight, background(), parent), m_clipboard(clipboard),
+      m_pad(pad), m_localPads(localPads), m_pressedCursor(starPixmap())
 {
     setObjectName(QStringLiteral("frmLocalPADs"));
-    setWindowTitle(QStringLiteral("Quillet by KQ"));
+    setWindowTitle(AppInfo::Title);
     createControls();
     createMenu();
     // Moves without a button held reach the bar too, so that a docked clipboard text bar
@@ -141,24 +144,26 @@ void FrmLocalPADs::createMenu()
 {
     m_mnuContextMenu = new QMenu(QStringLiteral("ContextMenu"), this);
     m_mnuContextMenu->setObjectName(QStringLiteral("mnuContextMenu"));
-    auto add = [this](const char *name, const char *caption) {
-        QAction *action = m_mnuContextMenu->addAction(QString::fromLatin1(caption));
+    auto add = [this](const char *name, const QString &caption) {
+        QAction *action = m_mnuContextMenu->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
         return action;
     };
-    m_mnuClipboardState = add("mnuClipboardState", "Hide Clipboard Text");
-    m_mnuDefaultStartupPosition = add("mnuDefaultStartupPosition", "Default Startup Position");
-    m_mnuDocked = add("mnuDocked", "Dock Bars");
+    // The designed captions; the two that follow the state change as it does.
+    m_mnuClipboardState = add("mnuClipboardState", Captions::clipboardState(true));
+    m_mnuDefaultStartupPosition =
+        add("mnuDefaultStartupPosition", QStringLiteral("Default Startup Position"));
+    m_mnuDocked = add("mnuDocked", Captions::docked(false));
     m_mnuContextMenu->addSeparator();
-    m_mnuOpenLocalPADs = add("mnuOpenLocalPADs", "Open Local PADs Folder");
+    m_mnuOpenLocalPADs = add("mnuOpenLocalPADs", QStringLiteral("Open Local PADs Folder"));
     m_mnuContextMenu->addSeparator();
-    m_mnuHelp = add("mnuHelp", "Help");
-    m_mnuAbout = add("mnuAbout", "About");
+    m_mnuHelp = add("mnuHelp", QStringLiteral("Help"));
+    m_mnuAbout = add("mnuAbout", QStringLiteral("About"));
     m_mnuContextMenu->addSeparator();
-    m_mnuVisitWebsite = add("mnuVisitWebsite", "Visit Website");
-    m_mnuEmailAuthor = add("mnuEmailAuthor", "Email Author");
+    m_mnuVisitWebsite = add("mnuVisitWebsite", QStringLiteral("Visit Website"));
+    m_mnuEmailAuthor = add("mnuEmailAuthor", QStringLiteral("Email Author"));
     m_mnuContextMenu->addSeparator();
-    m_mnuExit = add("mnuExit", "Exit Quillet");
+    m_mnuExit = add("mnuExit", QStringLiteral("Exit Quillet"));
 }
 
 QLabel *FrmLocalPADs::lblGrab(int index) const
@@ -242,7 +247,7 @@ bool FrmLocalPADs::handleGrabMouse(int index, QEvent *event)
         if (mouse->button() == Qt::LeftButton)
             m_pressedGrab = -1;
         if (click)
-            m_pad.GrabField(static_cast<int16_t>(index), m_desktop);
+            m_pad.GrabField(index, m_clipboard);
         return true;
     }
     default:

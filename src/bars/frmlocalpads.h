@@ -7,8 +7,8 @@
 
 #include <array>
 
+class Clipboard;
 class DropDownList;
-class Desktop;
 class LocalPads;
 class QAction;
 class QLabel;
@@ -31,7 +31,8 @@ public:
     static QColor background() { return QColor(234, 217, 255); }
 
     // The window is made a topmost bar window as it is created; it is not shown.
-    FrmLocalPADs(Desktop &desktop, PadFields &pad, LocalPads &localPads, QWidget *parent = nullptr);
+    FrmLocalPADs(Clipboard &clipboard, PadFields &pad, LocalPads &localPads,
+                 QWidget *parent = nullptr);
 
     // Makes sure of the folder and fills the list anew; the current choice is dropped.
     // After a folder report the list keeps its entries, unless the folder was there and
@@ -82,7 +83,7 @@ private:
     bool handleGrabMouse(int index, QEvent *event);
     void updateToolTips();
 
-    Desktop &m_desktop;
+    Clipboard &m_clipboard;
     PadFields &m_pad;
     LocalPads &m_localPads;
     bool m_loaded = false;

@@ -1,13 +1,13 @@
-#include "localpads.h"
+#include "pad/localpads.h"
 
-#include "padfields.h"
+#include "pad/padfields.h"
 #include "platform/desktop.h"
+#include "platform/logging.h"
 
 #include <algorithm>
 
 namespace {
 
-const QString FolderName = QStringLiteral("Local PADs");
 const QString FolderReportText =
     QStringLiteral("Failed to find sub folder named LOCAL PADS. Unable to load a local PAD.");
 const QString FolderReportTitle = QStringLiteral("Folder path error");
@@ -24,6 +24,8 @@ bool padNameLess(const QString &a, const QString &b)
 }
 
 } // namespace
+
+const QString LocalPads::FolderName = QStringLiteral("Local PADs");
 
 LocalPads::LocalPads(Desktop &desktop) : m_desktop(desktop) {}
 
@@ -43,7 +45,7 @@ std::optional<QStringList> LocalPads::LoadLocalPadList()
 {
     const QString folder = folderPath();
     const auto report = [this]() -> std::optional<QStringList> {
-        m_desktop.messageBox(FolderReportText, Desktop::MbCriticalStop, FolderReportTitle);
+        m_desktop.messageBox(FolderReportText, MessageStyle::Critical, FolderReportTitle);
         return std::nullopt;
     };
 
@@ -51,10 +53,10 @@ std::optional<QStringList> LocalPads::LoadLocalPadList()
     if (found) {
         // Something visible holds the name. A folder is used whatever else its attributes
         // say; anything else (a plain file) cannot be replaced, so making the folder fails.
-        const int attrs = m_desktop.attributes(folder);
-        if (attrs < 0)
+        const FileKind kind = m_desktop.fileKind(folder);
+        if (kind == FileKind::None)
             return report();
-        if (!(attrs & Desktop::AttrDirectory) && !m_desktop.makeFolder(folder))
+        if (kind != FileKind::Folder && !m_desktop.makeFolder(folder))
             return report();
     } else if (!m_desktop.makeFolder(folder)) {
         // No usable entry: a program folder that cannot be written, or a hidden or system
@@ -79,8 +81,10 @@ bool LocalPads::LoadPad(const QString &name, PadFields &pad)
     // the file in between. An empty file is a valid (if useless) PAD: every field reads
     // empty.
     const std::optional<QByteArray> bytes = m_desktop.readWholeFile(filePath(name));
-    if (!bytes)
+    if (!bytes) {
+        qCWarning(lcPad) << "could not read the PAD file" << filePath(name);
         return false;
+    }
     pad.setPadText(*bytes);
     return true;
 }

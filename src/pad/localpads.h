@@ -13,6 +13,8 @@ class PadFields;
 class LocalPads
 {
 public:
+    static const QString FolderName; // "Local PADs"
+
     explicit LocalPads(Desktop &desktop);
 
     QString folderPath() const;                  // program folder + "/Local PADs"

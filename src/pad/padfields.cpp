@@ -1,6 +1,6 @@
-#include "padfields.h"
+#include "pad/padfields.h"
 
-#include "platform/desktop.h"
+#include "platform/clipboard.h"
 
 #include <string.h>
 
@@ -144,13 +144,13 @@ QString PadFields::decode(const QByteArray &bytes) const
     return m_utf8 ? QString::fromUtf8(bytes) : fromWindows1252(bytes);
 }
 
-void PadFields::GrabField(int16_t index, Desktop &desktop) const
+void PadFields::GrabField(int index, Clipboard &clipboard) const
 {
     // Clearing first means a failed write leaves the clipboard empty rather than
     // holding an older value that could be mistaken for this field. Failures of either
     // step are not reported: the clipboard bar shows the outcome.
-    desktop.clearClipboard();
+    clipboard.clear();
     if (index < 0 || index >= GrabCount)
         return;
-    desktop.setClipboardText(fieldText(index));
+    clipboard.setText(fieldText(index));
 }

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-class Desktop;
+class Clipboard;
 
 // One row of the grab table: the caption of grab button lblGrab(index) and the PAD
 // element whose text it copies. The release date (index 5) has no single field.
@@ -46,7 +46,7 @@ public:
     // The action of grab button index: clears the clipboard, then writes the field's
     // text to it (also when empty). An index outside the table leaves the clipboard
     // empty. Clipboard failures are ignored.
-    void GrabField(int16_t index, Desktop &desktop) const;
+    void GrabField(int index, Clipboard &clipboard) const;
 
 private:
     QByteArray m_text;

@@ -1,7 +1,5 @@
 #include "platform/files.h"
 
-#include "platform/desktop.h"
-
 #include <QFile>
 
 #include <cerrno>
@@ -100,16 +98,29 @@ int attributes(const QString &path)
         return -1;
     int attr = 0;
     if (S_ISDIR(st.st_mode))
-        attr |= Desktop::AttrDirectory;
+        attr |= FILE_ATTRIBUTE_DIRECTORY;
     if (S_ISREG(st.st_mode))
-        attr |= Desktop::AttrArchive;
+        attr |= FILE_ATTRIBUTE_ARCHIVE;
     if (!(st.st_mode & S_IWUSR))
-        attr |= Desktop::AttrReadOnly;
+        attr |= FILE_ATTRIBUTE_READONLY;
     if (isHiddenName(lastName(native)))
-        attr |= Desktop::AttrHidden;
+        attr |= FILE_ATTRIBUTE_HIDDEN;
     if (isSystemType(st.st_mode))
-        attr |= Desktop::AttrSystem;
+        attr |= FILE_ATTRIBUTE_SYSTEM;
     return attr;
+}
+
+FileKind kindOf(int attributes)
+{
+    if (attributes < 0)
+        return FileKind::None;
+    // A folder counts as one whatever else it is (read-only, archive, hidden).
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::Folder : FileKind::Other;
+}
+
+FileKind fileKind(const QString &path)
+{
+    return kindOf(attributes(path));
 }
 
 bool makeFolder(const QString &path)

@@ -1,5 +1,7 @@
 #include "platform/instanceguard.h"
 
+#include "platform/logging.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -56,6 +58,9 @@ bool InstanceGuard::previousInstance()
     // Only a lock held by a live copy refuses the start. When the lock cannot be made at
     // all (no runtime folder, say), the program runs rather than refusing for nothing.
     m_other = m_lock->error() == QLockFile::LockFailedError;
+    if (!m_other)
+        qCWarning(lcPlatform) << "single-instance lock" << m_lockPath
+                              << "could not be taken; running without it";
     return m_other;
 }
 

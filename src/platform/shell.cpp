@@ -1,7 +1,5 @@
 #include "platform/shell.h"
 
-#include "platform/desktop.h"
-
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -31,19 +29,26 @@ int ShellExecuteA(const QString &verb, const QString &target, const QString &par
 
     const QString workDir = directory.isEmpty() ? QDir::currentPath() : directory;
     if (target.isEmpty())
-        return Desktop::SeFileNotFound;
+        return ERROR_FILE_NOT_FOUND;
     if (!hasScheme(target)) {
         const QString local = QDir(workDir).absoluteFilePath(target);
         struct stat st;
         if (::stat(QFile::encodeName(local).constData(), &st) != 0)
-            return Desktop::SeFileNotFound;
+            return ERROR_FILE_NOT_FOUND;
     }
 
     // Looked up at every call: PATH may change while the program runs.
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty())
-        return Desktop::SeNoAssociation;
+        return SE_ERR_NOASSOC;
     if (!QProcess::startDetached(opener, {target}, workDir))
-        return Desktop::SeNoAssociation;
-    return Desktop::SeSuccess;
+        return SE_ERR_NOASSOC;
+    return SHELL_EXECUTE_SUCCESS;
+}
+
+OpenResult openResultOf(int shellExecuteAnswer)
+{
+    if (shellExecuteAnswer == ERROR_FILE_NOT_FOUND)
+        return OpenResult::NotFound;
+    return shellExecuteAnswer > 32 ? OpenResult::Opened : OpenResult::Failed;
 }

@@ -1,7 +1,8 @@
 #include "settings/settings.h"
 
-#include "bars/placement.h"
+#include "rules/placement.h"
 #include "platform/conversions.h"
+#include "platform/logging.h"
 #include "platform/profile.h"
 
 #include <QByteArray>
@@ -101,13 +102,7 @@ void RestoreSettings(BarPlacement &placement, const QString &iniPath, const Prof
     // A value that is neither a Boolean word nor a number reads as the row's default.
     const std::optional<bool> visible = BoolFromText(profile.read(
         SectionFormStatus, KeyClipVisible, QByteArrayLiteral("-1"), ValueBufferSize, iniPath));
-    if (visible.value_or(true)) {
-        host.setClipboardBarVisible(true);
-        host.setClipboardStateCaption(Captions::HideClipboardText);
-    } else {
-        host.setClipboardBarVisible(false);
-        host.setClipboardStateCaption(Captions::ShowClipboardText);
-    }
+    placement.setClipboardTextShown(visible.value_or(true));
 
     const std::optional<bool> dock = BoolFromText(profile.read(
         SectionDocking, KeyDockForms, QByteArrayLiteral("False"), ValueBufferSize, iniPath));
@@ -131,13 +126,18 @@ void SaveSettings(const BarPlacement &placement, const QString &iniPath,
                                     : positionText(clip.left);
 
     // Each write stands alone: a failed one must not keep the others from being written,
-    // nor stop the closing.
-    profile.write(SectionLeft, KeyPadBar, padLeft, iniPath);
-    profile.write(SectionTop, KeyPadBar, positionText(pad.top), iniPath);
-    profile.write(SectionLeft, KeyClipBar, clipLeft, iniPath);
-    profile.write(SectionTop, KeyClipBar, positionText(clip.top), iniPath);
-    profile.write(SectionFormStatus, KeyClipVisible, boolText(host.clipboardBarVisible()), iniPath);
-    profile.write(SectionDocking, KeyDockForms, boolText(state.DockForms), iniPath);
+    // nor stop the closing. The user is not told; the log says what failed.
+    const auto write = [&](const QByteArray &section, const QByteArray &key,
+                           const QByteArray &value) {
+        if (!profile.write(section, key, value, iniPath))
+            qCWarning(lcSettings) << "could not write" << section << key << "to" << iniPath;
+    };
+    write(SectionLeft, KeyPadBar, padLeft);
+    write(SectionTop, KeyPadBar, positionText(pad.top));
+    write(SectionLeft, KeyClipBar, clipLeft);
+    write(SectionTop, KeyClipBar, positionText(clip.top));
+    write(SectionFormStatus, KeyClipVisible, boolText(host.clipboardBarVisible()));
+    write(SectionDocking, KeyDockForms, boolText(state.DockForms));
 }
 
 } // namespace Settings

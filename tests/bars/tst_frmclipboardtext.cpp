@@ -1,6 +1,6 @@
 #include "bars/clipboardlabel.h"
 #include "bars/frmclipboardtext.h"
-#include "fakedesktop.h"
+#include "support/fakeclipboard.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -91,7 +91,7 @@ private slots:
     void hugeTextStaysSmall();
 
 private:
-    FakeDesktop *m_desktop = nullptr;
+    FakeClipboard *m_clipboard = nullptr;
     FrmClipboardText *m_bar = nullptr;
     ClipboardLabel *label() const
     {
@@ -103,21 +103,21 @@ private:
     }
     void copy(const std::optional<QString> &text)
     {
-        m_desktop->setClipboardFromOutside(text);
+        m_clipboard->setFromOutside(text);
         m_bar->sampleClipboard();
     }
 };
 
 void TestFrmClipboardText::init()
 {
-    m_desktop = new FakeDesktop;
-    m_bar = new FrmClipboardText(*m_desktop);
+    m_clipboard = new FakeClipboard;
+    m_bar = new FrmClipboardText(*m_clipboard);
 }
 
 void TestFrmClipboardText::cleanup()
 {
     delete m_bar;
-    delete m_desktop;
+    delete m_clipboard;
 }
 
 void TestFrmClipboardText::controlsAtTheirPlaces_data()
@@ -163,7 +163,7 @@ void TestFrmClipboardText::windowAndTimers()
     QVERIFY(slide->isActive());
 
     QCOMPARE(label()->text(), QString());
-    QCOMPARE(m_bar->view().direction(), QString());
+    QCOMPARE(m_bar->view().direction(), SlideDirection::None);
     QCOMPARE(m_bar->view().viewportWidth(), 6555.0);
 }
 
@@ -185,40 +185,40 @@ void TestFrmClipboardText::labelFollowsBarFont()
 
 void TestFrmClipboardText::readsOnlyWhenChanged()
 {
-    m_desktop->clipboard = QStringLiteral("first");
+    m_clipboard->content = QStringLiteral("first");
     m_bar->sampleClipboard(); // nothing read yet: reads
-    QCOMPARE(m_desktop->clipboardReads, 1);
+    QCOMPARE(m_clipboard->reads, 1);
     QCOMPARE(label()->text(), QStringLiteral("first"));
 
     for (int i = 0; i < 10; ++i)
         m_bar->sampleClipboard();
-    QCOMPARE(m_desktop->clipboardReads, 1);
+    QCOMPARE(m_clipboard->reads, 1);
 
     copy(QStringLiteral("second"));
-    QCOMPARE(m_desktop->clipboardReads, 2);
+    QCOMPARE(m_clipboard->reads, 2);
     QCOMPARE(label()->text(), QStringLiteral("second"));
     QCOMPARE(label()->property("shownText").toString(), QStringLiteral("second"));
     QCOMPARE(label()->accessibleName(), QStringLiteral("second"));
     m_bar->sampleClipboard();
-    QCOMPARE(m_desktop->clipboardReads, 2);
+    QCOMPARE(m_clipboard->reads, 2);
 
     // Several changes between two ticks: one read, of the latest text.
-    m_desktop->setClipboardFromOutside(QStringLiteral("a"));
-    m_desktop->setClipboardFromOutside(std::nullopt);
+    m_clipboard->setFromOutside(QStringLiteral("a"));
+    m_clipboard->setFromOutside(std::nullopt);
     m_bar->sampleClipboard();
-    QCOMPARE(m_desktop->clipboardReads, 3);
+    QCOMPARE(m_clipboard->reads, 3);
     QCOMPARE(label()->text(), QString());
 }
 
 void TestFrmClipboardText::readsEveryTickWithoutChangeNotices()
 {
-    m_desktop->notifiesChanges = false;
-    m_desktop->clipboard = QStringLiteral("x");
+    m_clipboard->notifies = false;
+    m_clipboard->content = QStringLiteral("x");
     for (int i = 0; i < 3; ++i)
         m_bar->sampleClipboard();
-    QCOMPARE(m_desktop->clipboardReads, 3);
+    QCOMPARE(m_clipboard->reads, 3);
     // A change without notice still shows at the next tick.
-    m_desktop->clipboard = QStringLiteral("y");
+    m_clipboard->content = QStringLiteral("y");
     m_bar->sampleClipboard();
     QCOMPARE(label()->text(), QStringLiteral("y"));
 }
@@ -229,32 +229,32 @@ void TestFrmClipboardText::failedReadEmptiesAndNextTickRecovers()
     QCOMPARE(label()->text(), longText());
     QTest::mouseClick(child("imgRightHome"), Qt::LeftButton);
     QVERIFY(m_bar->view().left() < 0);
-    const int reads = m_desktop->clipboardReads;
+    const int reads = m_clipboard->reads;
 
-    m_desktop->clipboardReadFails = true;
+    m_clipboard->readFails = true;
     copy(QStringLiteral("unreadable"));
     QCOMPARE(label()->text(), QString());
     QCOMPARE(inkPixels(renderLabel(label())), 0);
     m_bar->sampleClipboard(); // still to be read: tried again
-    QCOMPARE(m_desktop->clipboardReads, reads + 2);
+    QCOMPARE(m_clipboard->reads, reads + 2);
 
-    m_desktop->clipboardReadFails = false;
-    m_desktop->clipboard = longText();
+    m_clipboard->readFails = false;
+    m_clipboard->content = longText();
     m_bar->sampleClipboard();
-    QCOMPARE(m_desktop->clipboardReads, reads + 3);
+    QCOMPARE(m_clipboard->reads, reads + 3);
     QCOMPARE(label()->text(), longText());
     QCOMPARE(m_bar->view().left(), 0.0); // from its start again
     QCOMPARE(label()->offset(), 0.0);
     m_bar->sampleClipboard();
-    QCOMPARE(m_desktop->clipboardReads, reads + 3);
+    QCOMPARE(m_clipboard->reads, reads + 3);
 }
 
 void TestFrmClipboardText::timerShowsNewTextWhileHidden()
 {
     QVERIFY(!m_bar->isVisible());
-    m_desktop->setClipboardFromOutside(QStringLiteral("from the timer"));
+    m_clipboard->setFromOutside(QStringLiteral("from the timer"));
     QTRY_COMPARE_WITH_TIMEOUT(label()->text(), QStringLiteral("from the timer"), 2000);
-    m_desktop->setClipboardFromOutside(QStringLiteral("again"));
+    m_clipboard->setFromOutside(QStringLiteral("again"));
     QTRY_COMPARE_WITH_TIMEOUT(label()->text(), QStringLiteral("again"), 2000);
 }
 
@@ -265,12 +265,12 @@ void TestFrmClipboardText::holdingRightArrowSlidesToEndAndStops()
     QVERIFY(view.width() > 1.3 * view.viewportWidth());
 
     QTest::mousePress(child("imgRight"), Qt::LeftButton);
-    QCOMPARE(view.direction(), QStringLiteral("Left"));
+    QCOMPARE(view.direction(), SlideDirection::Left);
     QTRY_VERIFY(view.left() <= -400);
     QCOMPARE(std::fmod(view.left(), 200.0), 0.0);
     QCOMPARE(label()->offset(), view.left());
     // It stops by itself, the text's end on the viewport's right edge, the button still held.
-    QTRY_COMPARE_WITH_TIMEOUT(view.direction(), QString(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(view.direction(), SlideDirection::None, 10000);
     QVERIFY(std::abs(view.left() + view.width() - view.viewportWidth()) <= 0.5);
     const double end = view.left();
     QTest::qWait(120);
@@ -289,10 +289,10 @@ void TestFrmClipboardText::holdingLeftArrowSlidesBack()
     QVERIFY(end < -200);
 
     QTest::mousePress(child("imgLeft"), Qt::LeftButton);
-    QCOMPARE(view.direction(), QStringLiteral("Right"));
+    QCOMPARE(view.direction(), SlideDirection::Right);
     QTRY_VERIFY(view.left() > end);
     QTest::mouseRelease(child("imgLeft"), Qt::LeftButton);
-    QCOMPARE(view.direction(), QString());
+    QCOMPARE(view.direction(), SlideDirection::None);
     const double stopped = view.left();
     QTest::qWait(120);
     QCOMPARE(view.left(), stopped); // released: no more sliding
@@ -300,7 +300,7 @@ void TestFrmClipboardText::holdingLeftArrowSlidesBack()
     // Any button holds an arrow.
     QTest::mousePress(child("imgLeft"), Qt::RightButton);
     QTRY_COMPARE(view.left(), 0.0);
-    QCOMPARE(view.direction(), QString());
+    QCOMPARE(view.direction(), SlideDirection::None);
     QTest::mouseRelease(child("imgLeft"), Qt::RightButton);
 }
 

@@ -1,10 +1,10 @@
 #include "bars/dropdownlist.h"
 #include "bars/frmlocalpads.h"
-#include "bars/quilletapp.h"
-#include "fakedesktop.h"
+#include "support/fakeclipboard.h"
+#include "support/fakedesktop.h"
 #include "pad/localpads.h"
 #include "pad/padfields.h"
-#include "platform/windowhints.h"
+#include "platform/x11/windowhints.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -38,11 +38,12 @@ struct Bar
 {
     QTemporaryDir dir;
     FakeDesktop desktop{dir.path()};
+    FakeClipboard clipboard;
     PadFields pad;
     LocalPads localPads{desktop};
     std::unique_ptr<FrmLocalPADs> bar;
 
-    Bar() { bar = std::make_unique<FrmLocalPADs>(desktop, pad, localPads); }
+    Bar() { bar = std::make_unique<FrmLocalPADs>(clipboard, pad, localPads); }
 
     QString padsFolder() const { return dir.path() + QStringLiteral("/Local PADs"); }
 
@@ -91,7 +92,7 @@ class TestFrmLocalPADs : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QuilletApp::installBarFont(); }
+    void initTestCase() { BarWindow::installBarFont(); }
 
     void controlPlaces_data();
     void controlPlaces();
@@ -282,7 +283,7 @@ void TestFrmLocalPADs::plainFileNamedLocalPadsIsReportedAndListKept()
         const FakeDesktop::Message &m = b.desktop.messages.last();
         QCOMPARE(m.text, FolderReport);
         QCOMPARE(m.title, QStringLiteral("Folder path error"));
-        QCOMPARE(m.style, 16);
+        QCOMPARE(m.style, MessageStyle::Critical);
         QCOMPARE(b.entries(), QStringList{QStringLiteral("a.xml")});
     }
     QVERIFY(QFileInfo(b.padsFolder()).isFile());
@@ -415,19 +416,19 @@ void TestFrmLocalPADs::clickCopiesField()
     b.choose(QStringLiteral("a.xml"));
 
     QTest::mouseClick(b.bar->lblGrab(3), Qt::LeftButton); // Title
-    QCOMPARE(b.desktop.clipboard, std::optional<QString>(QStringLiteral("Quill &amp; Ink")));
-    QCOMPARE(b.desktop.clipboardLog,
+    QCOMPARE(b.clipboard.content, std::optional<QString>(QStringLiteral("Quill &amp; Ink")));
+    QCOMPARE(b.clipboard.log,
              (QStringList{QStringLiteral("clear"), QStringLiteral("set:Quill &amp; Ink")}));
 
     QTest::mouseClick(b.bar->lblGrab(5), Qt::LeftButton); // Date
-    QCOMPARE(b.desktop.clipboard, std::optional<QString>(QStringLiteral("04/09/2024")));
+    QCOMPARE(b.clipboard.content, std::optional<QString>(QStringLiteral("04/09/2024")));
 
     // Only the left button clicks, and only when released over the button it pressed.
-    b.desktop.clipboardLog.clear();
+    b.clipboard.log.clear();
     QTest::mouseClick(b.bar->lblGrab(3), Qt::RightButton);
     QTest::mousePress(b.bar->lblGrab(3), Qt::LeftButton);
     QTest::mouseRelease(b.bar->lblGrab(3), Qt::LeftButton, {}, QPoint(-5, 5));
-    QVERIFY(b.desktop.clipboardLog.isEmpty());
+    QVERIFY(b.clipboard.log.isEmpty());
 }
 
 void TestFrmLocalPADs::pressShowsStarCursorOnly_data()
@@ -474,7 +475,7 @@ void TestFrmLocalPADs::greyedButtonCopiesNothing()
     QSignalSpy down(b.bar.get(), &BarWindow::barMouseDown);
     QTest::mouseClick(b.bar->lblGrab(3), Qt::LeftButton);
     QTest::mouseClick(b.bar->lblGrab(3), Qt::RightButton);
-    QVERIFY(b.desktop.clipboardLog.isEmpty());
+    QVERIFY(b.clipboard.log.isEmpty());
     QCOMPARE(down.size(), 0);
 }
 
@@ -487,15 +488,14 @@ void TestFrmLocalPADs::doubleClickCopiesOnce()
     b.bar->show();
     QVERIFY(QTest::qWaitForWindowExposed(b.bar.get()));
     b.choose(QStringLiteral("a.xml"));
-    b.desktop.clipboardLog.clear();
+    b.clipboard.log.clear();
 
     // Through the window, as the window system delivers it: press, release, press,
     // release, the second press turned into a double-click.
     QLabel *label = b.bar->lblGrab(3);
     QTest::mouseDClick(b.bar->windowHandle(), Qt::LeftButton, {},
                        label->mapTo(b.bar.get(), QPoint(10, 7)));
-    QCOMPARE(b.desktop.clipboardLog,
-             (QStringList{QStringLiteral("clear"), QStringLiteral("set:A")}));
+    QCOMPARE(b.clipboard.log, (QStringList{QStringLiteral("clear"), QStringLiteral("set:A")}));
     QVERIFY(!label->testAttribute(Qt::WA_SetCursor));
 }
 

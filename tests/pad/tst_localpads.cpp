@@ -1,4 +1,5 @@
-#include "fakedesktop.h"
+#include "platform/files.h"
+#include "support/fakedesktop.h"
 #include "pad/localpads.h"
 #include "pad/padfields.h"
 
@@ -22,7 +23,7 @@ const QString ReportTitle = QStringLiteral("Folder path error");
 // The folder report, exactly as shown.
 bool isFolderReport(const FakeDesktop::Message &m)
 {
-    return m.text == ReportText && m.title == ReportTitle && m.style == Desktop::MbCriticalStop;
+    return m.text == ReportText && m.title == ReportTitle && m.style == MessageStyle::Critical;
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -44,9 +45,9 @@ public:
             return listing;
         return FakeDesktop::listFiles(dir, pattern);
     }
-    int attributes(const QString &path) override
+    FileKind fileKind(const QString &path) override
     {
-        return folderAttributes ? *folderAttributes : FakeDesktop::attributes(path);
+        return folderAttributes ? Files::kindOf(*folderAttributes) : FakeDesktop::fileKind(path);
     }
 
     std::optional<QStringList> listing;
@@ -186,11 +187,13 @@ void TestLocalPads::onlyVisibleXmlFilesListed()
 void TestLocalPads::folderAttributesDoNotMatter_data()
 {
     QTest::addColumn<int>("attributes");
-    QTest::newRow("folder") << Desktop::AttrDirectory;
-    QTest::newRow("read-only") << (Desktop::AttrDirectory | Desktop::AttrReadOnly);
-    QTest::newRow("archive") << (Desktop::AttrDirectory | Desktop::AttrArchive);
+    QTest::newRow("folder") << Files::FILE_ATTRIBUTE_DIRECTORY;
+    QTest::newRow("read-only") << (Files::FILE_ATTRIBUTE_DIRECTORY |
+                                   Files::FILE_ATTRIBUTE_READONLY);
+    QTest::newRow("archive") << (Files::FILE_ATTRIBUTE_DIRECTORY | Files::FILE_ATTRIBUTE_ARCHIVE);
     QTest::newRow("read-only archive")
-        << (Desktop::AttrDirectory | Desktop::AttrReadOnly | Desktop::AttrArchive);
+        << (Files::FILE_ATTRIBUTE_DIRECTORY | Files::FILE_ATTRIBUTE_READONLY |
+            Files::FILE_ATTRIBUTE_ARCHIVE);
 }
 
 void TestLocalPads::folderAttributesDoNotMatter()

@@ -1,4 +1,4 @@
-#include "fakedesktop.h"
+#include "support/fakeclipboard.h"
 #include "pad/padfields.h"
 
 #include <QDir>
@@ -29,9 +29,9 @@ QByteArray filler(qsizetype atLeast)
 }
 
 // The clipboard as text for comparisons; a cleared clipboard holds no text at all.
-QString clip(const FakeDesktop &desktop)
+QString clip(const FakeClipboard &clipboard)
 {
-    return desktop.clipboard.value_or(QStringLiteral("<no text>"));
+    return clipboard.content.value_or(QStringLiteral("<no text>"));
 }
 
 } // namespace
@@ -206,9 +206,9 @@ void TestPadFields::decoding()
     pad.setPadText(text);
     QCOMPARE(pad.fieldText(3), expected);
 
-    FakeDesktop desktop;
-    pad.GrabField(3, desktop);
-    QCOMPARE(clip(desktop), QString(expected));
+    FakeClipboard clipboard;
+    pad.GrabField(3, clipboard);
+    QCOMPARE(clip(clipboard), QString(expected));
 }
 
 void TestPadFields::releaseDate_data()
@@ -240,9 +240,9 @@ void TestPadFields::releaseDate()
 
     PadFields pad;
     pad.setPadText(text);
-    FakeDesktop desktop;
-    pad.GrabField(GrabDateIndex, desktop);
-    QCOMPARE(desktop.clipboardLog,
+    FakeClipboard clipboard;
+    pad.GrabField(GrabDateIndex, clipboard);
+    QCOMPARE(clipboard.log,
              QStringList({QStringLiteral("clear"), QStringLiteral("set:") + expected}));
 }
 
@@ -295,37 +295,36 @@ void TestPadFields::grabTable()
 
     PadFields pad;
     pad.setPadText(readData(QStringLiteral("pad/allfields.xml")));
-    FakeDesktop desktop;
-    pad.GrabField(int16_t(index), desktop);
-    QCOMPARE(desktop.clipboardLog,
+    FakeClipboard clipboard;
+    pad.GrabField(index, clipboard);
+    QCOMPARE(clipboard.log,
              QStringList({QStringLiteral("clear"), QStringLiteral("set:") + expected}));
-    QCOMPARE(clip(desktop), QString(expected));
+    QCOMPARE(clip(clipboard), QString(expected));
 }
 
 void TestPadFields::grabClearsThenWrites()
 {
     PadFields pad;
     pad.setPadText("<Program_Version>1.2</Program_Version>");
-    FakeDesktop desktop;
-    desktop.clipboard = QStringLiteral("older text");
-    pad.GrabField(4, desktop);
-    pad.GrabField(4, desktop);
-    QCOMPARE(desktop.clipboardLog,
-             QStringList({QStringLiteral("clear"), QStringLiteral("set:1.2"),
-                          QStringLiteral("clear"), QStringLiteral("set:1.2")}));
-    QCOMPARE(clip(desktop), QStringLiteral("1.2"));
+    FakeClipboard clipboard;
+    clipboard.content = QStringLiteral("older text");
+    pad.GrabField(4, clipboard);
+    pad.GrabField(4, clipboard);
+    QCOMPARE(clipboard.log, QStringList({QStringLiteral("clear"), QStringLiteral("set:1.2"),
+                                         QStringLiteral("clear"), QStringLiteral("set:1.2")}));
+    QCOMPARE(clip(clipboard), QStringLiteral("1.2"));
 }
 
 void TestPadFields::grabEmptyElementLeavesEmptyText()
 {
     PadFields pad;
     pad.setPadText("<Program_Name></Program_Name>");
-    FakeDesktop desktop;
-    desktop.clipboard = QStringLiteral("older text");
-    pad.GrabField(3, desktop);
-    QCOMPARE(desktop.clipboardLog, QStringList({QStringLiteral("clear"), QStringLiteral("set:")}));
+    FakeClipboard clipboard;
+    clipboard.content = QStringLiteral("older text");
+    pad.GrabField(3, clipboard);
+    QCOMPARE(clipboard.log, QStringList({QStringLiteral("clear"), QStringLiteral("set:")}));
     // Text, though empty: not a cleared clipboard.
-    QCOMPARE(clip(desktop), QString());
+    QCOMPARE(clip(clipboard), QString());
 }
 
 void TestPadFields::grabOutsideTable_data()
@@ -344,11 +343,11 @@ void TestPadFields::grabOutsideTable()
     PadFields pad;
     pad.setPadText(readData(QStringLiteral("pad/allfields.xml")));
     QCOMPARE(pad.fieldValue(index), QByteArray());
-    FakeDesktop desktop;
-    desktop.clipboard = QStringLiteral("older text");
-    pad.GrabField(int16_t(index), desktop);
-    QCOMPARE(desktop.clipboardLog, QStringList({QStringLiteral("clear")}));
-    QCOMPARE(clip(desktop), QStringLiteral("<no text>"));
+    FakeClipboard clipboard;
+    clipboard.content = QStringLiteral("older text");
+    pad.GrabField(index, clipboard);
+    QCOMPARE(clipboard.log, QStringList({QStringLiteral("clear")}));
+    QCOMPARE(clip(clipboard), QStringLiteral("<no text>"));
 }
 
 void TestPadFields::grabClipboardFailures()
@@ -356,23 +355,19 @@ void TestPadFields::grabClipboardFailures()
     PadFields pad;
     pad.setPadText("<Program_Name>Quill</Program_Name>");
 
-    FakeDesktop writeFails;
-    writeFails.clipboard = QStringLiteral("older text");
-    writeFails.clipboardWriteFails = true;
+    FakeClipboard writeFails;
+    writeFails.content = QStringLiteral("older text");
+    writeFails.writeFails = true;
     pad.GrabField(3, writeFails);
-    QCOMPARE(writeFails.clipboardLog,
-             QStringList({QStringLiteral("clear"), QStringLiteral("set:Quill")}));
+    QCOMPARE(writeFails.log, QStringList({QStringLiteral("clear"), QStringLiteral("set:Quill")}));
     QCOMPARE(clip(writeFails), QStringLiteral("<no text>")); // cleared, not the older text
-    QVERIFY(writeFails.messages.isEmpty());
 
     // A failed clear does not keep the field from being written.
-    FakeDesktop clearFails;
-    clearFails.clipboardClearFails = true;
+    FakeClipboard clearFails;
+    clearFails.clearFails = true;
     pad.GrabField(3, clearFails);
-    QCOMPARE(clearFails.clipboardLog,
-             QStringList({QStringLiteral("clear"), QStringLiteral("set:Quill")}));
+    QCOMPARE(clearFails.log, QStringList({QStringLiteral("clear"), QStringLiteral("set:Quill")}));
     QCOMPARE(clip(clearFails), QStringLiteral("Quill"));
-    QVERIFY(clearFails.messages.isEmpty());
 }
 
 void TestPadFields::realPadFiles()

@@ -1,4 +1,3 @@
-#include "platform/desktop.h"
 #include "platform/files.h"
 
 #include <QDir>
@@ -95,10 +94,10 @@ void TestFiles::existsAndAttributes_data()
     QTest::addColumn<bool>("exists");
     QTest::addColumn<int>("attributes");
 
-    const int archive = Desktop::AttrArchive;
-    const int folder = Desktop::AttrDirectory;
-    const int hidden = Desktop::AttrHidden;
-    const int system = Desktop::AttrSystem;
+    const int archive = Files::FILE_ATTRIBUTE_ARCHIVE;
+    const int folder = Files::FILE_ATTRIBUTE_DIRECTORY;
+    const int hidden = Files::FILE_ATTRIBUTE_HIDDEN;
+    const int system = Files::FILE_ATTRIBUTE_SYSTEM;
     QTest::newRow("file") << "a.xml" << true << archive;
     QTest::newRow("empty file") << "B.XML" << true << archive;
     QTest::newRow("folder") << "folder.xml" << true << folder;
@@ -126,14 +125,15 @@ void TestFiles::existsAndAttributes()
 
 void TestFiles::readOnlyAttribute()
 {
-    QCOMPARE(Files::attributes(QStringLiteral("/dev/null")), int(Desktop::AttrSystem));
+    QCOMPARE(Files::attributes(QStringLiteral("/dev/null")), int(Files::FILE_ATTRIBUTE_SYSTEM));
     QVERIFY(!Files::exists(QStringLiteral("/dev/null")));
 
     const QString file = path("readonly.txt");
     writeBytes(file, "r");
     QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
     // Read-only comes from the owner's bits, also for root, who could write it anyway.
-    QCOMPARE(Files::attributes(file), Desktop::AttrArchive | Desktop::AttrReadOnly);
+    QCOMPARE(Files::attributes(file),
+             Files::FILE_ATTRIBUTE_ARCHIVE | Files::FILE_ATTRIBUTE_READONLY);
     QVERIFY(Files::exists(file));
     QVERIFY(QFile::remove(file));
 }
@@ -142,10 +142,10 @@ void TestFiles::makeFolder()
 {
     const QString folder = path("Local PADs");
     QVERIFY(Files::makeFolder(folder));
-    QCOMPARE(Files::attributes(folder), int(Desktop::AttrDirectory));
+    QCOMPARE(Files::attributes(folder), int(Files::FILE_ATTRIBUTE_DIRECTORY));
     QVERIFY(!Files::makeFolder(folder));            // taken by itself
     QVERIFY(!Files::makeFolder(path("notes.txt"))); // taken by a file
-    QCOMPARE(Files::attributes(path("notes.txt")), int(Desktop::AttrArchive));
+    QCOMPARE(Files::attributes(path("notes.txt")), int(Files::FILE_ATTRIBUTE_ARCHIVE));
     QVERIFY(!Files::makeFolder(path("no/such/parent")));
     QVERIFY(!QFileInfo::exists(path("no")));
     QVERIFY(!Files::makeFolder(QString()));

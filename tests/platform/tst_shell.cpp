@@ -1,4 +1,3 @@
-#include "platform/desktop.h"
 #include "platform/shell.h"
 
 #include <QDir>
@@ -24,6 +23,8 @@ private slots:
     void relativeTargetResolvedAgainstDirectory();
     void noOpener();
     void openerThatCannotRun();
+    void answersAsResults_data();
+    void answersAsResults();
 
 private:
     // The runs of the opener, waiting until at least one has finished; none after 10 s.
@@ -107,9 +108,8 @@ void TestShell::targetArrivesAsOneArgument()
     QFETCH(QString, target);
     if (target.isEmpty())
         target = m_work.path();
-    QCOMPARE(ShellExecuteA(QStringLiteral("open"), target, QString(), m_work.path(),
-                           Desktop::SwShowNormal),
-             Desktop::SeSuccess);
+    QCOMPARE(ShellExecuteA(QStringLiteral("open"), target, QString(), m_work.path(), SW_SHOWNORMAL),
+             SHELL_EXECUTE_SUCCESS);
     const QList<QStringList> runs = waitForRuns();
     QCOMPARE(runs.size(), 1);
     const QStringList lines = runs.front();
@@ -130,14 +130,13 @@ void TestShell::missingLocalFile_data()
 void TestShell::missingLocalFile()
 {
     QFETCH(QString, target);
-    QCOMPARE(ShellExecuteA(QStringLiteral("open"), target, QString(), m_work.path(),
-                           Desktop::SwShowNormal),
-             Desktop::SeFileNotFound);
+    QCOMPARE(ShellExecuteA(QStringLiteral("open"), target, QString(), m_work.path(), SW_SHOWNORMAL),
+             ERROR_FILE_NOT_FOUND);
     // Nothing was started: a run started now is the only one logged. (An opener started
     // by the failed call would have been started first.)
     QCOMPARE(ShellExecuteA(QStringLiteral("open"), QStringLiteral("Local PADs"), QString(),
-                           m_work.path(), Desktop::SwShowNormal),
-             Desktop::SeSuccess);
+                           m_work.path(), SW_SHOWNORMAL),
+             SHELL_EXECUTE_SUCCESS);
     const QList<QStringList> runs = waitForRuns();
     QCOMPARE(runs.size(), 1);
     QCOMPARE(runs.front().value(1), QStringLiteral("Local PADs"));
@@ -149,9 +148,9 @@ void TestShell::relativeTargetResolvedAgainstDirectory()
     const QString saved = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_bin.path()));
     const int answer = ShellExecuteA(QStringLiteral("open"), QStringLiteral("xdg-open"), QString(),
-                                     m_work.path(), Desktop::SwShowNormal);
+                                     m_work.path(), SW_SHOWNORMAL);
     QVERIFY(QDir::setCurrent(saved));
-    QCOMPARE(answer, int(Desktop::SeFileNotFound));
+    QCOMPARE(answer, int(ERROR_FILE_NOT_FOUND));
 }
 
 void TestShell::noOpener()
@@ -160,12 +159,12 @@ void TestShell::noOpener()
     QVERIFY(empty.isValid());
     qputenv("PATH", QFile::encodeName(empty.path()));
     QCOMPARE(ShellExecuteA(QStringLiteral("open"), QStringLiteral("https://example.com/"),
-                           QString(), m_work.path(), Desktop::SwShowNormal),
-             Desktop::SeNoAssociation);
+                           QString(), m_work.path(), SW_SHOWNORMAL),
+             SE_ERR_NOASSOC);
     // The missing target is told apart from the missing opener.
     QCOMPARE(ShellExecuteA(QStringLiteral("open"), QStringLiteral("missing.hlp"), QString(),
-                           m_work.path(), Desktop::SwShowNormal),
-             Desktop::SeFileNotFound);
+                           m_work.path(), SW_SHOWNORMAL),
+             ERROR_FILE_NOT_FOUND);
 }
 
 // An opener on PATH that the system refuses to start (here: no interpreter) is a failure,
@@ -181,8 +180,28 @@ void TestShell::openerThatCannotRun()
     QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
     qputenv("PATH", QFile::encodeName(broken.path()));
     QCOMPARE(ShellExecuteA(QStringLiteral("open"), QStringLiteral("https://example.com/"),
-                           QString(), m_work.path(), Desktop::SwShowNormal),
-             Desktop::SeNoAssociation);
+                           QString(), m_work.path(), SW_SHOWNORMAL),
+             SE_ERR_NOASSOC);
+}
+
+void TestShell::answersAsResults_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<OpenResult>("result");
+
+    QTest::newRow("2: file not found") << 2 << OpenResult::NotFound;
+    QTest::newRow("3: path not found") << 3 << OpenResult::Failed;
+    QTest::newRow("31: no association") << 31 << OpenResult::Failed;
+    QTest::newRow("32: the highest failure") << 32 << OpenResult::Failed;
+    QTest::newRow("33: the lowest success") << 33 << OpenResult::Opened;
+    QTest::newRow("42: opened") << 42 << OpenResult::Opened;
+}
+
+void TestShell::answersAsResults()
+{
+    QFETCH(int, answer);
+    QFETCH(OpenResult, result);
+    QCOMPARE(openResultOf(answer), result);
 }
 
 QTEST_GUILESS_MAIN(TestShell)

@@ -1,5 +1,5 @@
-#include "bars/placement.h"
-#include "fakebarhost.h"
+#include "rules/placement.h"
+#include "support/fakebarhost.h"
 #include "settings/settings.h"
 
 #include <QFile>

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "pad/localpads.h"
+#include "pad/padfields.h"
+#include "rules/barhost.h"
+#include "rules/placement.h"
+
+#include <QObject>
+#include <QPoint>
+
+#include <memory>
+
+class Clipboard;
+class Desktop;
+class FrmClipboardText;
+class FrmLocalPADs;
+class QMenu;
+class QSessionManager;
+class SignalPipe;
+
+// The previous-instance check, made before anything else of the program exists: a second
+// copy shows its message and answers false; nothing has been made, read or written then.
+bool isFirstInstance(Desktop &desktop);
+
+// The running program: both bars, the loaded PAD file, the placement state, and the one
+// closing path. It is the BarHost of the placement and settings rules over the real
+// windows, and wires the windows' events to those rules and to the menu's commands.
+class QuilletApp : public QObject, public BarHost
+{
+    Q_OBJECT
+
+public:
+    // Makes both bars, neither shown: the PAD bar, topmost; then the clipboard text bar,
+    // whose window icon gives the labels of the PAD bar their pressed cursor. From here on
+    // SIGTERM, SIGINT and SIGHUP lead to closeProgram() from the event loop.
+    QuilletApp(Desktop &desktop, Clipboard &clipboard, QObject *parent = nullptr);
+    ~QuilletApp() override;
+
+    // The rest of the start-up, in order: the PAD list is filled, the settings are applied
+    // and the PAD bar shows.
+    void start();
+
+    // The one closing path, whatever asked for it: writes the settings once, closes both
+    // bars and ends the program. Later calls do nothing.
+    void closeProgram();
+    bool isClosing() const { return m_closing; }
+
+    FrmLocalPADs *padWindow() const { return m_padBar.get(); }
+    FrmClipboardText *clipboardWindow() const { return m_clipBar.get(); }
+    BarPlacement &placement() { return m_placement; }
+    QString settingsPath() const;
+
+    // BarHost over the real windows.
+    TwipsRect padBar() const override;
+    TwipsRect clipboardBar() const override;
+    void movePadBar(double left, double top) override;
+    void moveClipboardBar(double left, double top) override;
+    void showPadBar() override;
+    bool clipboardBarVisible() const override;
+    void setClipboardBarVisible(bool visible) override;
+    void setClipboardStateCaption(const QString &caption) override;
+    void setDockedCaption(const QString &caption) override;
+    bool dockedEnabled() const override;
+    void setDockedEnabled(bool enabled) override;
+    QSizeF screenSize() const override;
+    QList<QRectF> screens() const override;
+
+protected:
+    // Shows the menu at at and returns when it has closed; tests replace it.
+    virtual void execContextMenu(QMenu *menu, const QPoint &at);
+    // Ends the event loop; tests replace it.
+    virtual void endProgram();
+
+private:
+    void connectPadBar();
+    void connectClipboardBar();
+    void padMouseDown(int button, double x, double y);
+    void onCommitDataRequest(QSessionManager &manager);
+
+    Desktop &m_desktop;
+    PadFields m_pad;
+    LocalPads m_localPads;
+    BarPlacement m_placement;
+    std::unique_ptr<FrmLocalPADs> m_padBar;
+    std::unique_ptr<FrmClipboardText> m_clipBar;
+    SignalPipe *m_signalPipe = nullptr;
+    bool m_closing = false;
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// Which way the clipboard text bar's text slides while an arrow button is held: Left brings
+// its end into view, Right takes it back towards its start.
+enum class SlideDirection {
+    None,
+    Left,
+    Right,
+};
+
+// What the clipboard text bar shows and where: the label's text, its left L relative to
+// the viewport, its width W and the viewport's width M (all twips), and the slide
+// direction. Plain state and rules, no widgets; the window draws from it.
+//
+// After every sample W is at least M, so a slid text always covers the viewport.
+class ClipboardView
+{
+public:
+    // The width in twips of a text on one line.
+    using Measure = std::function<double(const QString &text)>;
+
+    static constexpr double DefaultViewportWidth = 6555; // picMask's width
+    static constexpr double SlideStep = 200;
+    static constexpr QChar LineBreak = QChar(0x7f); // what CR and LF each become
+
+    explicit ClipboardView(double viewportWidth = DefaultViewportWidth);
+
+    // One sample of the clipboard: clipboardText is its text ("" when it holds none), or
+    // nullopt when reading failed, which empties the label and leaves L alone. A text
+    // that differs from the shown one (after CR and LF each become code 127) starts at
+    // L = 0. measure is called exactly once for each text that becomes the label's text,
+    // before sample returns, and never for the same text again; the caller may prepare
+    // its drawing there. Answers true when the text changed.
+    bool sample(std::optional<QString> clipboardText, const Measure &measure);
+
+    // One tick of the slide timer. Answers true when L changed.
+    bool slideTick();
+
+    // The arrow buttons (held) and the home buttons (clicked).
+    void leftDown();
+    void leftUp();
+    void rightDown();
+    void rightUp();
+    void leftHomeClick();
+    void rightHomeClick();
+
+    // The text as shown on one line: code 127 where the clipboard had CR or LF.
+    const QString &text() const { return m_text; }
+    double left() const { return m_left; }              // L
+    double width() const { return m_width; }            // W
+    double viewportWidth() const { return m_viewport; } // M
+    SlideDirection direction() const { return m_direction; }
+
+    // Each carriage return and each line feed becomes code 127; nothing else changes.
+    static QString oneLine(QString text);
+
+private:
+    void setText(const QString &text, const Measure &measure);
+
+    QString m_text;
+    double m_left = 0;
+    double m_width;
+    double m_viewport;
+    SlideDirection m_direction = SlideDirection::None;
+};

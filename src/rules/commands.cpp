@@ -1,0 +1,78 @@
+#include "rules/commands.h"
+
+#include "pad/localpads.h"
+#include "platform/appinfo.h"
+#include "platform/desktop.h"
+
+namespace Commands {
+
+const QString WebAddress = QStringLiteral("https://quillet.example.org/");
+const QString WebAddressBare = QStringLiteral("quillet.example.org/");
+const QString AuthorName = AppInfo::Author;
+const QString AuthorAddress = QStringLiteral("quillet@example.org");
+const QString FilterCode = QStringLiteral("417");
+
+namespace {
+
+const QString HelpFileName = QStringLiteral("Quillet Help.hlp");
+
+// Every shell command runs the same way, from the current directory. The answer is the
+// opener's result.
+OpenResult open(Desktop &desktop, const QString &verb, const QString &target)
+{
+    return desktop.shellOpen(verb, target, desktop.currentDirectory());
+}
+
+} // namespace
+
+QString mailLink()
+{
+    // Built exactly in this order and passed on unencoded: mail programs read the
+    // subject and body as they stand, and the filter code must survive in the subject.
+    return QStringLiteral("mailto:") + AuthorName + QStringLiteral("<") + AuthorAddress +
+           QStringLiteral(">") +
+           QStringLiteral("?Subject=SPAM FILTER: Do not change this subject line ") + FilterCode +
+           QStringLiteral(" &Body= The SPAM filter code number ") + FilterCode +
+           QStringLiteral(" must be included somewhere in the subject line.");
+}
+
+QString aboutText()
+{
+    return AppInfo::Title + QStringLiteral(" ver ") + QString::number(AppInfo::VersionMajor) +
+           QStringLiteral(".") + QString::number(AppInfo::VersionMinor) + QStringLiteral(".") +
+           QString::number(AppInfo::VersionRevision) + QStringLiteral(".") +
+           QStringLiteral("     ") + WebAddressBare;
+}
+
+void openLocalPadsFolder(Desktop &desktop)
+{
+    open(desktop, QStringLiteral("Open"), LocalPads(desktop).folderPath());
+}
+
+void help(Desktop &desktop)
+{
+    const OpenResult result = open(desktop, QStringLiteral("Open"),
+                                   desktop.programFolder() + QStringLiteral("/") + HelpFileName);
+    // Only a missing file is worth a word; any other failure of the shell stays silent.
+    if (result == OpenResult::NotFound)
+        desktop.messageBox(QStringLiteral("Quillet Help.hlp is missing from the program folder. "
+                                          "Unable to continue."),
+                           MessageStyle::Critical, QStringLiteral("Help file missing"));
+}
+
+void about(Desktop &desktop)
+{
+    desktop.messageBox(aboutText(), MessageStyle::Plain, AppInfo::Title);
+}
+
+void visitWebsite(Desktop &desktop)
+{
+    open(desktop, QStringLiteral("Open"), WebAddress);
+}
+
+void emailAuthor(Desktop &desktop)
+{
+    open(desktop, QStringLiteral("open"), mailLink());
+}
+
+} // namespace Commands

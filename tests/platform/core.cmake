@@ -1,5 +1,0 @@
-quillet_add_test(tst_profile SOURCES tst_profile.cpp)
-quillet_add_test(tst_conversions SOURCES tst_conversions.cpp)
-quillet_add_test(tst_files SOURCES tst_files.cpp)
-quillet_add_test(tst_instanceguard SOURCES tst_instanceguard.cpp)
-quillet_add_test(tst_shell SOURCES tst_shell.cpp)

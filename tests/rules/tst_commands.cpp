@@ -1,0 +1,132 @@
+#include "rules/commands.h"
+#include "support/fakedesktop.h"
+
+#include <QTest>
+
+#include <functional>
+
+using CommandFunction = std::function<void(Desktop &)>;
+Q_DECLARE_METATYPE(CommandFunction)
+
+// The shell and message commands of the PAD bar's menu, against the recording desktop.
+class TestCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void shellCalls_data();
+    void shellCalls();
+    void helpMessageOnlyWhenFileMissing_data();
+    void helpMessageOnlyWhenFileMissing();
+    void about();
+    void mailLink();
+};
+
+namespace {
+const QString ProgramFolder = QStringLiteral("/opt/quillet");
+const QString CurrentDir = QStringLiteral("/home/user/somewhere else");
+} // namespace
+
+void TestCommands::shellCalls_data()
+{
+    QTest::addColumn<CommandFunction>("command");
+    QTest::addColumn<QString>("verb");
+    QTest::addColumn<QString>("target");
+
+    QTest::newRow("Open Local PADs Folder")
+        << CommandFunction(Commands::openLocalPadsFolder) << QStringLiteral("Open")
+        << QStringLiteral("/opt/quillet/Local PADs");
+    QTest::newRow("Help") << CommandFunction(Commands::help) << QStringLiteral("Open")
+                          << QStringLiteral("/opt/quillet/Quillet Help.hlp");
+    QTest::newRow("Visit Website")
+        << CommandFunction(Commands::visitWebsite) << QStringLiteral("Open")
+        << QStringLiteral("https://quillet.example.org/");
+    QTest::newRow("Email Author")
+        << CommandFunction(Commands::emailAuthor) << QStringLiteral("open")
+        << QStringLiteral("mailto:KQ<quillet@example.org>?Subject=SPAM FILTER: Do not change "
+                          "this subject line 417 &Body= The SPAM filter code number 417 must "
+                          "be included somewhere in the subject line.");
+}
+
+void TestCommands::shellCalls()
+{
+    QFETCH(CommandFunction, command);
+    QFETCH(QString, verb);
+    QFETCH(QString, target);
+
+    // Every failure but Help's missing file is silent, so try a failing shell too.
+    for (const OpenResult result : {OpenResult::Opened, OpenResult::Failed}) {
+        FakeDesktop desktop(ProgramFolder);
+        desktop.currentDir = CurrentDir;
+        desktop.shellResult = result;
+        command(desktop);
+
+        QCOMPARE(desktop.shellCalls.size(), 1);
+        const FakeDesktop::ShellCall &call = desktop.shellCalls.first();
+        QCOMPARE(call.verb, verb);
+        QCOMPARE(call.target, target);
+        QCOMPARE(call.directory, CurrentDir);
+        QVERIFY(desktop.messages.isEmpty());
+    }
+}
+
+void TestCommands::helpMessageOnlyWhenFileMissing_data()
+{
+    QTest::addColumn<OpenResult>("result");
+    QTest::addColumn<bool>("message");
+
+    QTest::newRow("file not found") << OpenResult::NotFound << true;
+    QTest::newRow("no opener") << OpenResult::Failed << false;
+    QTest::newRow("opened") << OpenResult::Opened << false;
+}
+
+void TestCommands::helpMessageOnlyWhenFileMissing()
+{
+    QFETCH(OpenResult, result);
+    QFETCH(bool, message);
+
+    FakeDesktop desktop(ProgramFolder);
+    desktop.shellResult = result;
+    Commands::help(desktop);
+
+    QCOMPARE(desktop.shellCalls.size(), 1);
+    QCOMPARE(desktop.messages.size(), message ? 1 : 0);
+    if (message) {
+        const FakeDesktop::Message &shown = desktop.messages.first();
+        QCOMPARE(shown.text, QStringLiteral("Quillet Help.hlp is missing from the program "
+                                            "folder. Unable to continue."));
+        QCOMPARE(shown.title, QStringLiteral("Help file missing"));
+        QCOMPARE(shown.style, MessageStyle::Critical);
+    }
+}
+
+void TestCommands::about()
+{
+    FakeDesktop desktop(ProgramFolder);
+    Commands::about(desktop);
+
+    QCOMPARE(desktop.messages.size(), 1);
+    const FakeDesktop::Message &shown = desktop.messages.first();
+    QCOMPARE(shown.text, QStringLiteral("Quillet by KQ ver 1.0.1.     quillet.example.org/"));
+    QCOMPARE(shown.style, MessageStyle::Plain);
+    QCOMPARE(shown.title, QStringLiteral("Quillet by KQ"));
+    QVERIFY(desktop.shellCalls.isEmpty());
+}
+
+void TestCommands::mailLink()
+{
+    const QString link = Commands::mailLink();
+    QCOMPARE(link, QStringLiteral("mailto:KQ<quillet@example.org>?Subject=SPAM FILTER: Do not "
+                                  "change this subject line 417 &Body= The SPAM filter code "
+                                  "number 417 must be included somewhere in the subject line."));
+    // The filter code is three digits, the same in the subject and the body.
+    QCOMPARE(Commands::FilterCode.size(), 3);
+    for (const QChar c : Commands::FilterCode)
+        QVERIFY(c.isDigit());
+    QCOMPARE(link.count(Commands::FilterCode), 2);
+    QVERIFY(Commands::WebAddress.endsWith(Commands::WebAddressBare));
+    QVERIFY(Commands::WebAddress.startsWith(QStringLiteral("https://")));
+}
+
+QTEST_GUILESS_MAIN(TestCommands)
+#include "tst_commands.moc"

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/desktop.h"
+
+#include <QList>
+#include <QSet>
+
+// A recording desktop for tests. Files and folders are the real ones (tests use
+// temporary folders), with failures that can be injected per path; message boxes and
+// shell calls are recorded and never block or open anything.
+class FakeDesktop : public Desktop
+{
+public:
+    struct Message
+    {
+        QString text;
+        MessageStyle style;
+        QString title; // as passed; empty means the application title
+    };
+    struct ShellCall
+    {
+        QString verb;
+        QString target;
+        QString directory;
+    };
+
+    explicit FakeDesktop(const QString &programFolder = QString());
+
+    void messageBox(const QString &text, MessageStyle style,
+                    const QString &title = QString()) override;
+    OpenResult shellOpen(const QString &verb, const QString &target,
+                         const QString &directory) override;
+
+    QSizeF screenSizeTwips() const override { return screenTwips; }
+    QList<QRectF> screensTwips() const override { return {QRectF(QPointF(0, 0), screenTwips)}; }
+    bool previousInstance() override { return otherInstance; }
+
+    bool exists(const QString &path) override;
+    FileKind fileKind(const QString &path) override;
+    bool makeFolder(const QString &path) override;
+    std::optional<QStringList> listFiles(const QString &folder, const QString &pattern) override;
+    std::optional<QByteArray> readWholeFile(const QString &path) override;
+
+    QString programFolder() const override { return folder; }
+    QString currentDirectory() const override { return currentDir; }
+
+    // --- State and records ---
+    QString folder;
+    QString currentDir;
+    QSizeF screenTwips{19200, 16200}; // 1280 x 1080 px at 96 DPI
+    bool otherInstance = false;
+
+    QList<Message> messages;
+    QList<ShellCall> shellCalls;
+    OpenResult shellResult = OpenResult::Opened;
+
+    // Paths (as passed) whose operation fails.
+    QSet<QString> failMakeFolder;
+    QSet<QString> failList;
+    QSet<QString> failRead;
+};
