@@ -54,8 +54,10 @@ QByteArray asciiLowered(QByteArrayView bytes)
 
 void PadFields::setPadText(const QByteArray &text)
 {
+    // The one allocation comes first: should it fail, the text loaded before stays whole.
+    QByteArray lower = asciiLowered(text);
     m_text = text;
-    m_lower = asciiLowered(text);
+    m_lower = std::move(lower);
     m_utf8 = QByteArrayView(m_text).isValidUtf8();
 }
 

@@ -25,7 +25,8 @@ extern const std::array<GrabRow, GrabCount> GrabTable;
 class PadFields
 {
 public:
-    // Replaces PadText with the file's bytes, unchanged.
+    // Replaces PadText with the file's bytes, unchanged. Should memory run out (it
+    // throws std::bad_alloc), PadText stays as it was.
     void setPadText(const QByteArray &text);
     const QByteArray &PadText() const { return m_text; }
 
