@@ -217,7 +217,7 @@ QString FrmLocalPADs::grabToolTip(int index) const
     if (!m_loaded)
         return field;
     // Counted in characters, not UTF-16 units: one beyond the BMP is one character.
-    const qsizetype n = m_pad.fieldText(index).toUcs4().size();
+    const qsizetype n = m_pad.fieldLength(index);
     return n == 1 ? QStringLiteral("%1: 1 character").arg(field)
                   : QStringLiteral("%1: %2 characters").arg(field).arg(n);
 }

@@ -3,6 +3,7 @@
 #include "platform/clipboard.h"
 #include "platform/windows1252.h"
 
+#include <algorithm>
 #include <string.h>
 
 const std::array<GrabRow, GrabCount> GrabTable = {{
@@ -63,6 +64,11 @@ void PadFields::setPadText(const QByteArray &text)
 
 QByteArray PadFields::GetPadTag(QByteArrayView tagName) const
 {
+    return tagBytes(tagName).toByteArray();
+}
+
+QByteArrayView PadFields::tagBytes(QByteArrayView tagName) const
+{
     // The field is the text between the first "<t>" and the first "</t>" of the whole
     // text (t folded to lower case), empty when either is missing or the closing tag
     // does not come after the opening one. Positions are not limited in size: a field
@@ -101,7 +107,7 @@ QByteArray PadFields::GetPadTag(QByteArrayView tagName) const
     const qsizetype n = close - s;
     if (n < 0)
         return {};
-    return m_text.mid(s, n);
+    return QByteArrayView(m_text).sliced(s, n);
 }
 
 QByteArray PadFields::fieldValue(int index) const
@@ -119,6 +125,28 @@ QByteArray PadFields::fieldValue(int index) const
 QString PadFields::fieldText(int index) const
 {
     return decode(fieldValue(index));
+}
+
+qsizetype PadFields::fieldLength(int index) const
+{
+    if (index < 0 || index >= GrabCount)
+        return 0;
+    if (index == GrabDateIndex) {
+        return characters(tagBytes("Program_Release_Month")) + 1 +
+               characters(tagBytes("Program_Release_Day")) + 1 +
+               characters(tagBytes("Program_Release_Year"));
+    }
+    return characters(tagBytes(GrabTable[size_t(index)].field));
+}
+
+qsizetype PadFields::characters(QByteArrayView bytes) const
+{
+    if (!m_utf8)
+        return bytes.size(); // Windows-1252: one character a byte
+    // In valid UTF-8 each character begins with a byte that is not a continuation byte
+    // (10xxxxxx).
+    return std::count_if(bytes.begin(), bytes.end(),
+                         [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
 }
 
 QString PadFields::decode(const QByteArray &bytes) const
