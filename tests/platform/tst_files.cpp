@@ -17,6 +17,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Under AddressSanitizer a failed allocation ends the program unless the allocator may
+// return null; the test of a failed allocation needs it to behave as the C library does.
+extern "C" const char *__asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+
 namespace {
 
 void writeBytes(const QString &path, const QByteArray &bytes)
