@@ -175,11 +175,14 @@ QLabel *FrmLocalPADs::lblGrab(int index) const
 
 void FrmLocalPADs::LoadLocalPadList()
 {
-    const std::optional<QStringList> names = m_localPads.LoadLocalPadList();
+    const std::optional<QList<FileName>> names = m_localPads.LoadLocalPadList();
     if (!names)
         return; // reported; the list keeps what it had
     m_cmbLocalPADs->clear();
-    m_cmbLocalPADs->addItems(*names);
+    // Each entry keeps the name as the file system spells it: a name that is not UTF-8
+    // opens by those bytes, not by the text shown.
+    for (const FileName &name : *names)
+        m_cmbLocalPADs->addItem(name.shown, name.native);
     m_cmbLocalPADs->setCurrentIndex(-1);
 }
 
@@ -187,10 +190,13 @@ void FrmLocalPADs::LoadPad(int index)
 {
     if (index < 0 || index >= m_cmbLocalPADs->count())
         return;
-    const QString name = m_cmbLocalPADs->itemText(index);
-    m_lblLocalPADs->setText(name);
-    if (!m_localPads.LoadPad(name, m_pad))
+    const FileName entry{m_cmbLocalPADs->itemData(index).toByteArray(),
+                         m_cmbLocalPADs->itemText(index)};
+    // The name shows once the text is loaded, so that the bar never names a file whose
+    // fields the buttons do not copy; a failed read was reported.
+    if (!m_localPads.LoadPad(entry, m_pad))
         return;
+    m_lblLocalPADs->setText(entry.shown);
     m_loaded = true;
     for (QLabel *label : m_lblGrab)
         label->setEnabled(true);
@@ -211,7 +217,7 @@ QString FrmLocalPADs::grabToolTip(int index) const
     if (!m_loaded)
         return field;
     // Counted in characters, not UTF-16 units: one beyond the BMP is one character.
-    const qsizetype n = m_pad.fieldText(index).toUcs4().size();
+    const qsizetype n = m_pad.fieldLength(index);
     return n == 1 ? QStringLiteral("%1: 1 character").arg(field)
                   : QStringLiteral("%1: %2 characters").arg(field).arg(n);
 }

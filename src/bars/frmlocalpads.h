@@ -39,9 +39,9 @@ public:
     // only its listing failed: then the list is left empty. The name label and PadText
     // are not touched.
     void LoadLocalPadList();
-    // Loads the entry at index of the list: its name shows first, then the file is read;
-    // a successful read replaces PadText and enables every label for good. A failed read
-    // is silent and keeps PadText.
+    // Loads the entry at index of the list: a successful read replaces PadText, shows
+    // the entry's name and enables every label for good. A failed read is reported and
+    // changes nothing on the bar: the name, PadText and the buttons stay as they were.
     void LoadPad(int index);
 
     // The cursor that a grab button shows while a mouse button is held on it.

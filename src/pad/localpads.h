@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/desktop.h"
+
+#include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
-class Desktop;
 class PadFields;
 
 // The folder "Local PADs" beside the program: made when missing, listed anew each time
@@ -14,21 +16,31 @@ class LocalPads
 {
 public:
     static const QString FolderName; // "Local PADs"
+    // The largest file that loads. Real PAD files are a few kilobytes; a file far larger
+    // is something else, and reading it would freeze the bars and fill the memory.
+    static constexpr qint64 MaxPadFileSize = qint64(16) << 20; // 16 MB
+    static const QString LoadReportTitle;                      // "PAD file error"
 
     explicit LocalPads(Desktop &desktop);
 
     QString folderPath() const;                  // program folder + "/Local PADs"
     QString filePath(const QString &name) const; // folder path + "/" + name
+    // The same, as the file system spells it, for a name given by its bytes.
+    QByteArray nativeFilePath(const QByteArray &name) const;
 
     // Makes sure of the folder and lists its "*.xml" files, sorted without regard to
     // case. nullopt when a failure was reported with the folder message box before the
     // list was emptied; the caller then keeps the list it had. A folder that was there
     // but cannot be listed is reported too, and gives the empty list.
-    std::optional<QStringList> LoadLocalPadList();
+    std::optional<QList<FileName>> LoadLocalPadList();
 
-    // Reads the file of entry name whole into pad. On failure returns false silently and
-    // PadText keeps the text loaded before.
-    bool LoadPad(const QString &name, PadFields &pad);
+    // Reads the listed file entry, opened by its bytes, whole into pad. A file that cannot
+    // be read, or is larger than MaxPadFileSize, leaves PadText as it was: a message box
+    // names the file and the reason, and false is returned.
+    bool LoadPad(const FileName &entry, PadFields &pad);
+
+    // The text of that message box for the file shown as name.
+    static QString loadReportText(const QString &name, ReadFailure why);
 
 private:
     Desktop &m_desktop;

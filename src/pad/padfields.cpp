@@ -1,7 +1,9 @@
 #include "pad/padfields.h"
 
 #include "platform/clipboard.h"
+#include "platform/windows1252.h"
 
+#include <algorithm>
 #include <string.h>
 
 const std::array<GrabRow, GrabCount> GrabTable = {{
@@ -49,36 +51,23 @@ QByteArray asciiLowered(QByteArrayView bytes)
     return out;
 }
 
-// Windows-1252 differs from Latin-1 only in 0x80..0x9F. The five bytes that
-// Windows-1252 leaves undefined keep their Latin-1 (C1 control) code points.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 80-87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, // 88-8F
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90-97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 98-9F
-};
-
-QString fromWindows1252(QByteArrayView bytes)
-{
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar *dst = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        dst[i] = (b >= 0x80 && b <= 0x9F) ? QChar(Cp1252High[b - 0x80]) : QChar(char16_t(b));
-    }
-    return out;
-}
-
 } // namespace
 
 void PadFields::setPadText(const QByteArray &text)
 {
+    // The one allocation comes first: should it fail, the text loaded before stays whole.
+    QByteArray lower = asciiLowered(text);
     m_text = text;
-    m_lower = asciiLowered(text);
+    m_lower = std::move(lower);
     m_utf8 = QByteArrayView(m_text).isValidUtf8();
 }
 
 QByteArray PadFields::GetPadTag(QByteArrayView tagName) const
+{
+    return tagBytes(tagName).toByteArray();
+}
+
+QByteArrayView PadFields::tagBytes(QByteArrayView tagName) const
 {
     // The field is the text between the first "<t>" and the first "</t>" of the whole
     // text (t folded to lower case), empty when either is missing or the closing tag
@@ -118,7 +107,7 @@ QByteArray PadFields::GetPadTag(QByteArrayView tagName) const
     const qsizetype n = close - s;
     if (n < 0)
         return {};
-    return m_text.mid(s, n);
+    return QByteArrayView(m_text).sliced(s, n);
 }
 
 QByteArray PadFields::fieldValue(int index) const
@@ -136,6 +125,28 @@ QByteArray PadFields::fieldValue(int index) const
 QString PadFields::fieldText(int index) const
 {
     return decode(fieldValue(index));
+}
+
+qsizetype PadFields::fieldLength(int index) const
+{
+    if (index < 0 || index >= GrabCount)
+        return 0;
+    if (index == GrabDateIndex) {
+        return characters(tagBytes("Program_Release_Month")) + 1 +
+               characters(tagBytes("Program_Release_Day")) + 1 +
+               characters(tagBytes("Program_Release_Year"));
+    }
+    return characters(tagBytes(GrabTable[size_t(index)].field));
+}
+
+qsizetype PadFields::characters(QByteArrayView bytes) const
+{
+    if (!m_utf8)
+        return bytes.size(); // Windows-1252: one character a byte
+    // In valid UTF-8 each character begins with a byte that is not a continuation byte
+    // (10xxxxxx).
+    return std::count_if(bytes.begin(), bytes.end(),
+                         [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
 }
 
 QString PadFields::decode(const QByteArray &bytes) const

@@ -25,7 +25,8 @@ extern const std::array<GrabRow, GrabCount> GrabTable;
 class PadFields
 {
 public:
-    // Replaces PadText with the file's bytes, unchanged.
+    // Replaces PadText with the file's bytes, unchanged. Should memory run out (it
+    // throws std::bad_alloc), PadText stays as it was.
     void setPadText(const QByteArray &text);
     const QByteArray &PadText() const { return m_text; }
 
@@ -42,6 +43,9 @@ public:
     // UTF-8, else as Windows-1252.
     QString fieldText(int index) const;
     QString decode(const QByteArray &bytes) const;
+    // How many characters (code points) fieldText(index) has, counted on the bytes in
+    // place: a field of a large file is neither copied nor decoded to be counted.
+    qsizetype fieldLength(int index) const;
 
     // The action of grab button index: clears the clipboard, then writes the field's
     // text to it (also when empty). An index outside the table leaves the clipboard
@@ -49,6 +53,9 @@ public:
     void GrabField(int index, Clipboard &clipboard) const;
 
 private:
+    QByteArrayView tagBytes(QByteArrayView tagName) const; // GetPadTag's bytes, in place
+    qsizetype characters(QByteArrayView bytes) const;
+
     QByteArray m_text;
     QByteArray m_lower; // PadText with ASCII letters lower-cased, made once per text
     bool m_utf8 = true;

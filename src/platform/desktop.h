@@ -30,6 +30,37 @@ enum class FileKind {
     Other,  // a plain file or anything else that is not a folder
 };
 
+// Why a file could not be read whole.
+enum class ReadFailure {
+    None,
+    NotFound,         // nothing of that name, or a folder on its way is missing
+    PermissionDenied, // the user may not read it (or a folder on its way)
+    TooLarge,         // larger than the caller's limit: refused before anything is read
+    NotRegularFile,   // a folder, FIFO, socket or device
+    OutOfMemory,      // no memory for its bytes
+    ReadError,        // anything else, an input/output error say
+};
+
+// A whole file's bytes, or why there are none.
+struct ReadResult
+{
+    QByteArray bytes;
+    ReadFailure failure = ReadFailure::None;
+
+    bool ok() const { return failure == ReadFailure::None; }
+};
+
+// A name in a folder, as the file system spells it and as it is shown. A name that is not
+// valid UTF-8 (from a Windows archive, say) is shown decoded as Windows-1252 and opened by
+// its bytes, which no shown form could give back.
+struct FileName
+{
+    QByteArray native;
+    QString shown;
+
+    friend bool operator==(const FileName &, const FileName &) = default;
+};
+
 // The seam between Quillet and the desktop: message boxes, the shell, the screens, the
 // single-instance test, and files and folders. Logic and widgets get it passed in, so that
 // tests drive them with a recording fake. The clipboard has a seam of its own
@@ -71,12 +102,15 @@ public:
     virtual FileKind fileKind(const QString &path) = 0;
     // Makes one folder. False when it could not be made (the name is taken, say).
     virtual bool makeFolder(const QString &path) = 0;
-    // Names (no folder part) of regular files, or links to them, in folder that match
-    // pattern ("*.xml") without regard to case, hidden and system files left out.
-    // nullopt when the folder cannot be listed. Unsorted.
-    virtual std::optional<QStringList> listFiles(const QString &folder, const QString &pattern) = 0;
-    // The whole file as bytes, or nullopt when it cannot be opened or read.
-    virtual std::optional<QByteArray> readWholeFile(const QString &path) = 0;
+    // Names (no folder part) of regular files, or links to them, in folder whose shown
+    // form matches pattern ("*.xml") without regard to case, hidden and system files left
+    // out. nullopt when the folder cannot be listed. Unsorted.
+    virtual std::optional<QList<FileName>> listFiles(const QString &folder,
+                                                     const QString &pattern) = 0;
+    // The whole file at path, given as the file system spells it. A file larger than
+    // maxSize bytes is refused before any of it is read; a failed allocation is a
+    // failure like any other, never the end of the program.
+    virtual ReadResult readWholeFile(const QByteArray &path, qint64 maxSize) = 0;
 
     // --- Where the program is ---------------------------------------------------------
     // The folder that holds the program, without a separator at its end.

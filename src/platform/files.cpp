@@ -1,8 +1,11 @@
 #include "platform/files.h"
 
+#include "platform/windows1252.h"
+
 #include <QFile>
 
 #include <cerrno>
+#include <new>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -77,6 +80,80 @@ bool patternMatch(QStringView name, QStringView pattern)
     return pattern.endsWith(u".*") && wildcardMatch(name, pattern.chopped(2));
 }
 
+ReadResult failed(ReadFailure failure)
+{
+    return {QByteArray(), failure};
+}
+
+ReadFailure failureOf(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return ReadFailure::NotFound;
+    case EACCES:
+    case EPERM:
+        return ReadFailure::PermissionDenied;
+    case EISDIR:
+        return ReadFailure::NotRegularFile;
+    case EFBIG:
+    case EOVERFLOW:
+        return ReadFailure::TooLarge;
+    case ENOMEM:
+        return ReadFailure::OutOfMemory;
+    default:
+        return ReadFailure::ReadError;
+    }
+}
+
+// Reads the regular file open on fd whole. Its size is checked against the limit before
+// anything is read, and its bytes go into one allocation of that size.
+ReadResult readOpenFile(int fd, qint64 maxSize)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return failed(failureOf(errno));
+    if (!S_ISREG(st.st_mode))
+        return failed(ReadFailure::NotRegularFile);
+    if (st.st_size > maxSize)
+        return failed(ReadFailure::TooLarge);
+    // Qt reports a failed allocation by throwing std::bad_alloc; it is caught here, where
+    // the size is known, so that a large file costs the user a message and not the program.
+    try {
+        QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
+        qsizetype got = 0;
+        while (got < data.size()) {
+            const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return failed(failureOf(errno));
+            if (n == 0)
+                break; // it shrank since
+            got += n;
+        }
+        data.resize(got); // only ever smaller: the allocation stays
+        // A file that grew since, or a virtual one that reports no size, is read on to its
+        // end, within the limit.
+        char more[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd, more, sizeof more);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return failed(failureOf(errno));
+            if (n == 0)
+                break;
+            if (n > maxSize - data.size())
+                return failed(ReadFailure::TooLarge);
+            data.append(more, n);
+        }
+        return {data, ReadFailure::None};
+    } catch (const std::bad_alloc &) {
+        return failed(ReadFailure::OutOfMemory);
+    }
+}
+
 } // namespace
 
 namespace Files {
@@ -129,14 +206,19 @@ bool makeFolder(const QString &path)
     return !native.isEmpty() && ::mkdir(native.constData(), 0777) == 0;
 }
 
-std::optional<QStringList> listFiles(const QString &folder, const QString &pattern)
+QString shownName(QByteArrayView native)
+{
+    return native.isValidUtf8() ? QString::fromUtf8(native) : fromWindows1252(native);
+}
+
+std::optional<QList<FileName>> listFiles(const QString &folder, const QString &pattern)
 {
     const QByteArray native = nativePath(folder.isEmpty() ? QStringLiteral(".") : folder);
     DIR *dir = ::opendir(native.constData());
     if (!dir)
         return std::nullopt;
     const int dirFd = ::dirfd(dir);
-    QStringList names;
+    QList<FileName> names;
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArrayView name(entry->d_name);
         if (name.startsWith('.'))
@@ -145,48 +227,38 @@ std::optional<QStringList> listFiles(const QString &folder, const QString &patte
         // Follows links: a link to a regular file is listed like the file.
         if (::fstatat(dirFd, entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
             continue;
-        const QString decoded = QFile::decodeName(entry->d_name);
-        if (patternMatch(decoded, pattern))
-            names.append(decoded);
+        // The bytes are kept beside the shown form: only they open the file again.
+        FileName listed{name.toByteArray(), shownName(name)};
+        if (patternMatch(listed.shown, pattern))
+            names.append(std::move(listed));
     }
     ::closedir(dir);
     return names;
 }
 
-std::optional<QByteArray> readWholeFile(const QString &path)
+ReadResult readWholeFile(const QByteArray &nativePath, qint64 maxSize)
 {
-    const QByteArray native = nativePath(path);
+    if (nativePath.isEmpty())
+        return failed(ReadFailure::NotFound);
     // Opening a device or FIFO can have effects of its own, so the type is checked first.
     struct stat st;
-    if (!statPath(native, &st) || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    // O_NONBLOCK: should path turn into a FIFO between any check and the open, the open
-    // still returns at once; the type is checked on the open descriptor.
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (::stat(nativePath.constData(), &st) != 0)
+        return failed(failureOf(errno));
+    if (!S_ISREG(st.st_mode))
+        return failed(ReadFailure::NotRegularFile);
+    // O_NONBLOCK: should path turn into a FIFO between the check and the open, the open
+    // still returns at once; the type is checked again on the open descriptor.
+    const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
-        return std::nullopt;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QByteArray data;
-    if (st.st_size > 0 && st.st_size < qint64(1) << 30)
-        data.reserve(qsizetype(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (got == 0)
-            break;
-        data.append(buffer, got);
-    }
+        return failed(failureOf(errno));
+    ReadResult result = readOpenFile(fd, maxSize);
     ::close(fd);
-    return data;
+    return result;
+}
+
+ReadResult readWholeFile(const QString &path, qint64 maxSize)
+{
+    return readWholeFile(nativePath(path), maxSize);
 }
 
 } // namespace Files

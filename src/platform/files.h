@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
 #include <optional>
 
 #include "platform/desktop.h"
@@ -27,6 +28,14 @@ FileKind kindOf(int attributes);
 // What path is, from its attributes.
 FileKind fileKind(const QString &path);
 bool makeFolder(const QString &path);
-std::optional<QStringList> listFiles(const QString &folder, const QString &pattern);
-std::optional<QByteArray> readWholeFile(const QString &path);
+// How a name from the file system is shown: as UTF-8 when it is valid UTF-8, else as
+// Windows-1252, so that every byte shows as a readable character.
+QString shownName(QByteArrayView native);
+std::optional<QList<FileName>> listFiles(const QString &folder, const QString &pattern);
+
+// No limit on the size of a file that is read.
+constexpr qint64 NoSizeLimit = std::numeric_limits<qint64>::max();
+// A file whose size is known is read into one allocation of that size.
+ReadResult readWholeFile(const QByteArray &nativePath, qint64 maxSize = NoSizeLimit);
+ReadResult readWholeFile(const QString &path, qint64 maxSize = NoSizeLimit);
 } // namespace Files

@@ -243,10 +243,10 @@ QByteArray GetPrivateProfileStringA(const QByteArray &section, const QByteArray 
     const QByteArrayView wantedKey = trimBlanks(key);
     if (wantedSection.isEmpty() || wantedKey.isEmpty())
         return cut(fallback, size);
-    const std::optional<QByteArray> data = Files::readWholeFile(filePath);
-    if (!data)
+    const ReadResult read = Files::readWholeFile(filePath);
+    if (!read.ok())
         return cut(fallback, size);
-    const QList<Line> lines = splitLines(*data);
+    const QList<Line> lines = splitLines(read.bytes);
     const Location at = locate(lines, wantedSection, wantedKey);
     if (at.keyLine < 0)
         return cut(fallback, size);
@@ -290,10 +290,10 @@ bool WritePrivateProfileStringA(const QByteArray &section, const QByteArray &key
         // must fail as writing it in place would.
         if (!(old.st_mode & S_IWUSR) || ::access(target.constData(), W_OK) != 0)
             return false;
-        const std::optional<QByteArray> content = Files::readWholeFile(QFile::decodeName(target));
-        if (!content)
+        ReadResult content = Files::readWholeFile(target);
+        if (!content.ok())
             return false;
-        data = *content;
+        data = std::move(content.bytes);
     }
 
     QList<Line> lines = splitLines(data);

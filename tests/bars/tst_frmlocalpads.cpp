@@ -15,8 +15,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWindow>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -70,11 +75,14 @@ struct Bar
         bar->cmbLocalPADs()->hidePopup();
     }
 
-    // Drops the list down and picks the entry name with the mouse.
-    void choose(const QString &name) const
+    // Drops the list down and picks the entry name with the mouse. meanwhile runs while
+    // the list is open, after it was filled.
+    void choose(const QString &name, const std::function<void()> &meanwhile = {}) const
     {
         DropDownList *list = bar->cmbLocalPADs();
         list->showPopup();
+        if (meanwhile)
+            meanwhile();
         const int index = list->findText(name);
         QVERIFY2(index >= 0, qPrintable(name));
         QAbstractItemView *view = list->view();
@@ -107,7 +115,8 @@ private slots:
     void refillSortsAndDropsChoice();
     void buttonsEnabledByFirstLoadOnly();
     void chosenNameShowsAsWritten();
-    void deletedFileKeepsText();
+    void failedLoadChangesNothing_data();
+    void failedLoadChangesNothing();
     void sameEntryAgainReadsAnew();
     void wheelLoadsNothing();
 
@@ -324,7 +333,8 @@ void TestFrmLocalPADs::buttonsEnabledByFirstLoadOnly()
     b.write(QStringLiteral("good.xml"), padFile("Good"));
     b.write(QStringLiteral("empty.xml"), QByteArray());
     b.write(QStringLiteral("unreadable.xml"), padFile("Never"));
-    b.desktop.failRead.insert(b.padsFolder() + QStringLiteral("/unreadable.xml"));
+    b.desktop.failReading(b.padsFolder() + QStringLiteral("/unreadable.xml"),
+                          ReadFailure::PermissionDenied);
     b.bar->LoadLocalPadList();
 
     auto enabledCount = [&b] {
@@ -335,7 +345,6 @@ void TestFrmLocalPADs::buttonsEnabledByFirstLoadOnly()
     };
     b.choose(QStringLiteral("unreadable.xml"));
     QCOMPARE(enabledCount(), 0);
-    QCOMPARE(b.bar->lblLocalPADs()->text(), QStringLiteral("unreadable.xml"));
 
     // An empty file loads as the empty text.
     b.choose(QStringLiteral("empty.xml"));
@@ -346,7 +355,7 @@ void TestFrmLocalPADs::buttonsEnabledByFirstLoadOnly()
     b.choose(QStringLiteral("unreadable.xml"));
     QCOMPARE(enabledCount(), GrabCount);
     QVERIFY(b.pad.PadText().contains("Good"));
-    QVERIFY(b.desktop.messages.isEmpty());
+    QCOMPARE(b.desktop.messages.size(), 2);
 }
 
 void TestFrmLocalPADs::chosenNameShowsAsWritten()
@@ -362,21 +371,123 @@ void TestFrmLocalPADs::chosenNameShowsAsWritten()
     QCOMPARE(label->text(), name);
 }
 
-void TestFrmLocalPADs::deletedFileKeepsText()
-{
-    Bar b;
-    b.write(QStringLiteral("a.xml"), padFile("Kept"));
-    b.write(QStringLiteral("b.xml"), padFile("Gone"));
-    b.bar->LoadLocalPadList();
-    b.choose(QStringLiteral("a.xml"));
-    const QByteArray kept = b.pad.PadText();
+// What happens to a listed file between the list's filling and the user's choice.
+enum class Mishap {
+    None,
+    Deleted,
+    Unreadable, // injected: the superuser, who runs the tests in CI, reads any file
+    FolderInItsPlace,
+    FifoInItsPlace,
+    TooLarge,        // a sparse file one byte over the limit
+    UndecodableName, // not a mishap: a name that is not UTF-8 must load all the same
+};
 
-    QVERIFY(QFile::remove(b.padsFolder() + QStringLiteral("/b.xml")));
-    // Chosen from the list as it was filled before the file went.
-    emit b.bar->cmbLocalPADs()->activated(b.bar->cmbLocalPADs()->findText(QStringLiteral("b.xml")));
-    QCOMPARE(b.bar->lblLocalPADs()->text(), QStringLiteral("b.xml"));
-    QCOMPARE(b.pad.PadText(), kept);
-    QVERIFY(b.desktop.messages.isEmpty());
+// The bar after a failed load names the file whose fields the buttons copy: the one
+// loaded before, or none.
+void TestFrmLocalPADs::failedLoadChangesNothing_data()
+{
+    QTest::addColumn<Mishap>("mishap");
+    QTest::addColumn<bool>("loadedBefore");
+    QTest::addColumn<QString>("report"); // empty: the file loads
+
+    const struct
+    {
+        const char *name;
+        Mishap mishap;
+        QString report;
+    } rows[] = {
+        {"deleted after listing", Mishap::Deleted,
+         QStringLiteral("Could not load b.xml: the file was not found.")},
+        {"unreadable", Mishap::Unreadable,
+         QStringLiteral("Could not load b.xml: permission to read the file was denied.")},
+        {"folder in its place", Mishap::FolderInItsPlace,
+         QStringLiteral("Could not load b.xml: it is not a regular file.")},
+        {"FIFO in its place", Mishap::FifoInItsPlace,
+         QStringLiteral("Could not load b.xml: it is not a regular file.")},
+        {"too large", Mishap::TooLarge,
+         QStringLiteral(
+             "Could not load b.xml: the file is too large for a PAD file (the limit is 16 MB).")},
+        {"undecodable name loads", Mishap::UndecodableName, QString()},
+        {"nothing amiss", Mishap::None, QString()},
+    };
+    for (const auto &row : rows) {
+        QTest::addRow("%s, a file loaded before", row.name) << row.mishap << true << row.report;
+        QTest::addRow("%s, nothing loaded before", row.name) << row.mishap << false << row.report;
+    }
+}
+
+void TestFrmLocalPADs::failedLoadChangesNothing()
+{
+    QFETCH(Mishap, mishap);
+    QFETCH(bool, loadedBefore);
+    QFETCH(QString, report);
+
+    Bar b;
+    b.write(QStringLiteral("a.xml"), padFile("Alpha"));
+    const QString target = b.padsFolder() + QStringLiteral("/b.xml");
+    QString shown = QStringLiteral("b.xml");
+    QByteArray native = QFile::encodeName(target);
+    if (mishap == Mishap::UndecodableName) {
+        shown = QStringLiteral("caf\u00e9.xml");
+        native = QFile::encodeName(b.padsFolder()) + "/caf\xe9.xml";
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(fd >= 0);
+        const QByteArray text = padFile("Caf\xe9");
+        QCOMPARE(::write(fd, text.constData(), size_t(text.size())), ssize_t(text.size()));
+        ::close(fd);
+    } else {
+        b.write(QStringLiteral("b.xml"), padFile("Bravo"));
+    }
+    b.bar->LoadLocalPadList();
+    if (loadedBefore)
+        b.choose(QStringLiteral("a.xml"));
+    const QByteArray textBefore = b.pad.PadText();
+    const QString nameBefore = b.bar->lblLocalPADs()->text();
+    QCOMPARE(nameBefore, loadedBefore ? QStringLiteral("a.xml") : QString());
+
+    b.choose(shown, [&] {
+        switch (mishap) {
+        case Mishap::None:
+        case Mishap::UndecodableName:
+            break;
+        case Mishap::Deleted:
+            QVERIFY(QFile::remove(target));
+            break;
+        case Mishap::Unreadable:
+            b.desktop.failReading(target, ReadFailure::PermissionDenied);
+            break;
+        case Mishap::FolderInItsPlace:
+            QVERIFY(QFile::remove(target));
+            QVERIFY(QDir().mkdir(target));
+            break;
+        case Mishap::FifoInItsPlace:
+            QVERIFY(QFile::remove(target));
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+            break;
+        case Mishap::TooLarge:
+            QVERIFY(QFile::resize(target, LocalPads::MaxPadFileSize + 1));
+            break;
+        }
+    });
+
+    const bool loads = report.isEmpty();
+    QCOMPARE(b.bar->lblLocalPADs()->text(), loads ? shown : nameBefore);
+    if (loads)
+        QVERIFY(b.pad.PadText().contains(mishap == Mishap::None ? "Bravo" : "Caf\xe9"));
+    else
+        QCOMPARE(b.pad.PadText(), textBefore);
+    for (int i = 0; i < GrabCount; ++i)
+        QCOMPARE(b.bar->lblGrab(i)->isEnabled(), loads || loadedBefore);
+    if (loads) {
+        QVERIFY(b.desktop.messages.isEmpty());
+    } else {
+        QCOMPARE(b.desktop.messages.size(), 1);
+        QCOMPARE(b.desktop.messages[0].text, report);
+        QCOMPARE(b.desktop.messages[0].title, QStringLiteral("PAD file error"));
+        QCOMPARE(b.desktop.messages[0].style, MessageStyle::Critical);
+    }
+    if (mishap == Mishap::UndecodableName)
+        QCOMPARE(::unlink(native.constData()), 0); // QTemporaryDir cannot spell it
 }
 
 void TestFrmLocalPADs::sameEntryAgainReadsAnew()

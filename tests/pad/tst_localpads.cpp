@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -33,13 +34,37 @@ bool writeFile(const QString &path, const QByteArray &bytes)
            file.write(bytes) == bytes.size();
 }
 
+// A listed name that is valid UTF-8: its bytes are its UTF-8 form.
+FileName entry(const QString &name)
+{
+    return {name.toUtf8(), name};
+}
+
+QList<FileName> listed(const QStringList &names)
+{
+    QList<FileName> out;
+    for (const QString &name : names)
+        out.append(entry(name));
+    return out;
+}
+
+std::optional<QStringList> shownNames(const std::optional<QList<FileName>> &list)
+{
+    if (!list)
+        return std::nullopt;
+    QStringList names;
+    for (const FileName &name : *list)
+        names.append(name.shown);
+    return names;
+}
+
 // A desktop whose listing order and folder attributes the test decides.
 class ScriptedDesktop : public FakeDesktop
 {
 public:
     using FakeDesktop::FakeDesktop;
 
-    std::optional<QStringList> listFiles(const QString &dir, const QString &pattern) override
+    std::optional<QList<FileName>> listFiles(const QString &dir, const QString &pattern) override
     {
         if (listing)
             return listing;
@@ -50,7 +75,7 @@ public:
         return folderAttributes ? Files::kindOf(*folderAttributes) : FakeDesktop::fileKind(path);
     }
 
-    std::optional<QStringList> listing;
+    std::optional<QList<FileName>> listing;
     std::optional<int> folderAttributes;
 };
 
@@ -79,8 +104,10 @@ private slots:
     void folderCannotBeListed();
 
     void loadReadsTheChosenFile();
-    void loadFailureKeepsText_data();
-    void loadFailureKeepsText();
+    void loadFailureIsReported_data();
+    void loadFailureIsReported();
+    void fileAtTheLimitLoads();
+    void undecodableNameLoads();
     void emptyFileLoadsAsEmptyText();
     void choosingAgainRereads();
 
@@ -109,7 +136,7 @@ void TestLocalPads::missingFolderIsMadeSilently()
 {
     FakeDesktop desktop(m_dir->path());
     LocalPads pads(desktop);
-    const auto list = pads.LoadLocalPadList();
+    const auto list = shownNames(pads.LoadLocalPadList());
     QVERIFY(list.has_value());
     QVERIFY(list->isEmpty());
     QVERIFY(QFileInfo(m_padFolder).isDir());
@@ -121,7 +148,7 @@ void TestLocalPads::emptyFolder()
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Local PADs")));
     FakeDesktop desktop(m_dir->path());
     LocalPads pads(desktop);
-    QCOMPARE(pads.LoadLocalPadList(), std::optional<QStringList>(QStringList()));
+    QCOMPARE(shownNames(pads.LoadLocalPadList()), std::optional<QStringList>(QStringList()));
     QVERIFY(desktop.messages.isEmpty());
 }
 
@@ -133,7 +160,7 @@ void TestLocalPads::sortedWithoutRegardToCase()
                           "<Program_Name>x</Program_Name>"));
     FakeDesktop desktop(m_dir->path());
     LocalPads pads(desktop);
-    const auto list = pads.LoadLocalPadList();
+    const auto list = shownNames(pads.LoadLocalPadList());
     QVERIFY(list.has_value());
     // Letters compare as small letters, so '_' sorts before every letter, as it does in
     // the desktop's own sorted lists.
@@ -155,13 +182,13 @@ void TestLocalPads::orderDoesNotDependOnListing()
                             QStringLiteral("SAME.xml"), QStringLiteral("apple.xml"),
                             QStringLiteral("Same.xml")};
     for (int round = 0; round < shuffled.size(); ++round) {
-        desktop.listing = shuffled;
-        QCOMPARE(pads.LoadLocalPadList(), std::optional<QStringList>(expected));
+        desktop.listing = listed(shuffled);
+        QCOMPARE(shownNames(pads.LoadLocalPadList()), std::optional<QStringList>(expected));
         shuffled.move(0, shuffled.size() - 1);
     }
     std::reverse(shuffled.begin(), shuffled.end());
-    desktop.listing = shuffled;
-    QCOMPARE(pads.LoadLocalPadList(), std::optional<QStringList>(expected));
+    desktop.listing = listed(shuffled);
+    QCOMPARE(shownNames(pads.LoadLocalPadList()), std::optional<QStringList>(expected));
 }
 
 void TestLocalPads::onlyVisibleXmlFilesListed()
@@ -179,7 +206,7 @@ void TestLocalPads::onlyVisibleXmlFilesListed()
 
     FakeDesktop desktop(m_dir->path());
     LocalPads pads(desktop);
-    QCOMPARE(pads.LoadLocalPadList(),
+    QCOMPARE(shownNames(pads.LoadLocalPadList()),
              std::optional<QStringList>(QStringList({QStringLiteral("tool.xml")})));
     QVERIFY(desktop.messages.isEmpty());
 }
@@ -207,7 +234,7 @@ void TestLocalPads::folderAttributesDoNotMatter()
     // A present folder must be used as it is: trying to make it again would fail.
     desktop.failMakeFolder.insert(m_padFolder);
     LocalPads pads(desktop);
-    QCOMPARE(pads.LoadLocalPadList(),
+    QCOMPARE(shownNames(pads.LoadLocalPadList()),
              std::optional<QStringList>(QStringList({QStringLiteral("tool.xml")})));
     QVERIFY(desktop.messages.isEmpty());
 }
@@ -219,7 +246,7 @@ void TestLocalPads::readOnlyFolderListed()
     QVERIFY(QFile::setPermissions(m_padFolder, QFile::ReadOwner | QFile::ExeOwner));
     FakeDesktop desktop(m_dir->path());
     LocalPads pads(desktop);
-    const auto list = pads.LoadLocalPadList();
+    const auto list = shownNames(pads.LoadLocalPadList());
     QVERIFY(
         QFile::setPermissions(m_padFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QCOMPARE(list, std::optional<QStringList>(QStringList({QStringLiteral("tool.xml")})));
@@ -234,7 +261,7 @@ void TestLocalPads::plainFileInTheWay()
 
     // Each refill reports again; the file is left alone.
     for (int attempt = 1; attempt <= 2; ++attempt) {
-        QCOMPARE(pads.LoadLocalPadList(), std::nullopt);
+        QCOMPARE(shownNames(pads.LoadLocalPadList()), std::nullopt);
         QCOMPARE(desktop.messages.size(), attempt);
         QVERIFY(isFolderReport(desktop.messages.last()));
     }
@@ -246,7 +273,7 @@ void TestLocalPads::folderCannotBeMade()
     FakeDesktop desktop(m_dir->path());
     desktop.failMakeFolder.insert(m_padFolder);
     LocalPads pads(desktop);
-    QCOMPARE(pads.LoadLocalPadList(), std::nullopt);
+    QCOMPARE(shownNames(pads.LoadLocalPadList()), std::nullopt);
     QCOMPARE(desktop.messages.size(), 1);
     QVERIFY(isFolderReport(desktop.messages[0]));
     QVERIFY(!QFileInfo::exists(m_padFolder));
@@ -258,7 +285,7 @@ void TestLocalPads::systemEntryInTheWay()
     QCOMPARE(::mkfifo(QFile::encodeName(m_padFolder).constData(), 0600), 0);
     FakeDesktop desktop(m_dir->path());
     LocalPads pads(desktop);
-    QCOMPARE(pads.LoadLocalPadList(), std::nullopt);
+    QCOMPARE(shownNames(pads.LoadLocalPadList()), std::nullopt);
     QCOMPARE(desktop.messages.size(), 1);
     QVERIFY(isFolderReport(desktop.messages[0]));
 }
@@ -283,7 +310,7 @@ void TestLocalPads::folderCannotBeListed()
     FakeDesktop desktop(m_dir->path());
     desktop.failList.insert(m_padFolder);
     LocalPads pads(desktop);
-    QCOMPARE(pads.LoadLocalPadList(), expected);
+    QCOMPARE(shownNames(pads.LoadLocalPadList()), expected);
     QCOMPARE(desktop.messages.size(), 1);
     QVERIFY(isFolderReport(desktop.messages[0]));
     QVERIFY(QFileInfo(m_padFolder).isDir());
@@ -299,45 +326,151 @@ void TestLocalPads::loadReadsTheChosenFile()
     FakeDesktop desktop(m_dir->path());
     LocalPads pads(desktop);
     PadFields pad;
-    QVERIFY(pads.LoadPad(QStringLiteral("My Tool.xml"), pad));
+    QVERIFY(pads.LoadPad(entry(QStringLiteral("My Tool.xml")), pad));
     QCOMPARE(pad.PadText(), bytes);
     QCOMPARE(pad.GetPadTag("program_name"), QByteArray("Tool \x93One\x94"));
     QVERIFY(desktop.messages.isEmpty());
 }
 
-void TestLocalPads::loadFailureKeepsText_data()
+// What happens to a listed file before it is chosen.
+enum class Mishap {
+    Deleted,
+    FolderInItsPlace,
+    FifoInItsPlace,
+    Unreadable, // injected: the superuser, who runs the tests in CI, reads any file
+    TooLarge,   // a sparse file one byte over the limit
+    NoMemory,   // injected
+    ReadError,  // injected
+};
+
+void TestLocalPads::loadFailureIsReported_data()
 {
-    QTest::addColumn<bool>("deleted");
-    QTest::newRow("deleted after listing") << true;
-    QTest::newRow("cannot be read") << false;
+    QTest::addColumn<Mishap>("mishap");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("deleted after listing")
+        << Mishap::Deleted << QStringLiteral("Could not load second.xml: the file was not found.");
+    QTest::newRow("folder in its place")
+        << Mishap::FolderInItsPlace
+        << QStringLiteral("Could not load second.xml: it is not a regular file.");
+    QTest::newRow("FIFO in its place")
+        << Mishap::FifoInItsPlace
+        << QStringLiteral("Could not load second.xml: it is not a regular file.");
+    QTest::newRow("unreadable")
+        << Mishap::Unreadable
+        << QStringLiteral("Could not load second.xml: permission to read the file was denied.");
+    QTest::newRow("too large") << Mishap::TooLarge
+                               << QStringLiteral("Could not load second.xml: the file is too "
+                                                 "large for a PAD file (the limit is 16 MB).");
+    QTest::newRow("no memory")
+        << Mishap::NoMemory
+        << QStringLiteral(
+               "Could not load second.xml: there is not enough memory to read the file.");
+    QTest::newRow("read error") << Mishap::ReadError
+                                << QStringLiteral(
+                                       "Could not load second.xml: the file could not be read.");
 }
 
-void TestLocalPads::loadFailureKeepsText()
+void TestLocalPads::loadFailureIsReported()
 {
-    QFETCH(bool, deleted);
+    QFETCH(Mishap, mishap);
+    QFETCH(QString, report);
 
-    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Local PADs")));
+    QVERIFY(QDir(m_dir->path()).mkdir(LocalPads::FolderName));
+    const QString second = m_padFolder + QStringLiteral("/second.xml");
     QVERIFY(writeFile(m_padFolder + QStringLiteral("/first.xml"),
                       "<Program_Name>First</Program_Name>"));
-    QVERIFY(writeFile(m_padFolder + QStringLiteral("/second.xml"),
-                      "<Program_Name>Second</Program_Name>"));
+    QVERIFY(writeFile(second, "<Program_Name>Second</Program_Name>"));
     FakeDesktop desktop(m_dir->path());
     LocalPads pads(desktop);
-    QCOMPARE(pads.LoadLocalPadList(),
-             std::optional<QStringList>(
-                 QStringList({QStringLiteral("first.xml"), QStringLiteral("second.xml")})));
+    const std::optional<QList<FileName>> list = pads.LoadLocalPadList();
+    QCOMPARE(shownNames(list), std::optional<QStringList>(QStringList(
+                                   {QStringLiteral("first.xml"), QStringLiteral("second.xml")})));
 
     PadFields pad;
-    QVERIFY(pads.LoadPad(QStringLiteral("first.xml"), pad));
-    if (deleted)
-        QVERIFY(QFile::remove(m_padFolder + QStringLiteral("/second.xml")));
-    else
-        desktop.failRead.insert(m_padFolder + QStringLiteral("/second.xml"));
+    QVERIFY(pads.LoadPad(list->at(0), pad));
+    switch (mishap) {
+    case Mishap::Deleted:
+        QVERIFY(QFile::remove(second));
+        break;
+    case Mishap::FolderInItsPlace:
+        QVERIFY(QFile::remove(second));
+        QVERIFY(QDir().mkdir(second));
+        break;
+    case Mishap::FifoInItsPlace:
+        QVERIFY(QFile::remove(second));
+        QCOMPARE(::mkfifo(QFile::encodeName(second).constData(), 0600), 0);
+        break;
+    case Mishap::Unreadable:
+        desktop.failReading(second, ReadFailure::PermissionDenied);
+        break;
+    case Mishap::TooLarge: {
+        QFile file(second);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(LocalPads::MaxPadFileSize + 1));
+        break;
+    }
+    case Mishap::NoMemory:
+        desktop.failReading(second, ReadFailure::OutOfMemory);
+        break;
+    case Mishap::ReadError:
+        desktop.failReading(second, ReadFailure::ReadError);
+        break;
+    }
 
-    QVERIFY(!pads.LoadPad(QStringLiteral("second.xml"), pad));
+    QVERIFY(!pads.LoadPad(list->at(1), pad));
     QCOMPARE(pad.PadText(), QByteArray("<Program_Name>First</Program_Name>"));
     QCOMPARE(pad.GetPadTag("Program_Name"), QByteArray("First"));
+    QCOMPARE(desktop.messages.size(), 1);
+    QCOMPARE(desktop.messages[0].text, report);
+    QCOMPARE(desktop.messages[0].title, QStringLiteral("PAD file error"));
+    QCOMPARE(desktop.messages[0].style, MessageStyle::Critical);
+}
+
+// The limit is on what is larger: a file of exactly 16 MB loads.
+void TestLocalPads::fileAtTheLimitLoads()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir(LocalPads::FolderName));
+    QFile file(m_padFolder + QStringLiteral("/big.xml"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write("<Program_Name>Big</Program_Name>") > 0);
+    QVERIFY(file.resize(LocalPads::MaxPadFileSize));
+    file.close();
+    FakeDesktop desktop(m_dir->path());
+    LocalPads pads(desktop);
+    PadFields pad;
+    QVERIFY(pads.LoadPad(entry(QStringLiteral("big.xml")), pad));
+    QCOMPARE(pad.PadText().size(), LocalPads::MaxPadFileSize);
+    QCOMPARE(pad.GetPadTag("Program_Name"), QByteArray("Big"));
     QVERIFY(desktop.messages.isEmpty());
+}
+
+// A name that is not UTF-8 is listed readably and opens by its bytes.
+void TestLocalPads::undecodableNameLoads()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir(LocalPads::FolderName));
+    const QByteArray native = QFile::encodeName(m_padFolder) + "/caf\xe9.xml";
+    {
+        QFile file;
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(fd >= 0);
+        QVERIFY(file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        QVERIFY(file.write("<Program_Name>Caf\xe9</Program_Name>") > 0);
+    }
+    QVERIFY(
+        writeFile(m_padFolder + QStringLiteral("/cafe.xml"), "<Program_Name>Plain</Program_Name>"));
+    FakeDesktop desktop(m_dir->path());
+    LocalPads pads(desktop);
+    const std::optional<QList<FileName>> list = pads.LoadLocalPadList();
+    QVERIFY(list.has_value());
+    const QList<FileName> expected = {{"cafe.xml", QStringLiteral("cafe.xml")},
+                                      {"caf\xe9.xml", QStringLiteral("caf\u00e9.xml")}};
+    QCOMPARE(*list, expected);
+
+    PadFields pad;
+    QVERIFY(pads.LoadPad(list->at(1), pad));
+    QCOMPARE(pad.GetPadTag("Program_Name"), QByteArray("Caf\xe9"));
+    QVERIFY(desktop.messages.isEmpty());
+    QCOMPARE(::unlink(native.constData()), 0); // QTemporaryDir cannot spell it
 }
 
 void TestLocalPads::emptyFileLoadsAsEmptyText()
@@ -349,8 +482,8 @@ void TestLocalPads::emptyFileLoadsAsEmptyText()
     FakeDesktop desktop(m_dir->path());
     LocalPads pads(desktop);
     PadFields pad;
-    QVERIFY(pads.LoadPad(QStringLiteral("full.xml"), pad));
-    QVERIFY(pads.LoadPad(QStringLiteral("empty.xml"), pad));
+    QVERIFY(pads.LoadPad(entry(QStringLiteral("full.xml")), pad));
+    QVERIFY(pads.LoadPad(entry(QStringLiteral("empty.xml")), pad));
     QCOMPARE(pad.PadText(), QByteArray());
     for (int i = 0; i < GrabCount; ++i)
         QCOMPARE(pad.fieldValue(i), i == GrabDateIndex ? QByteArray("//") : QByteArray());
@@ -364,11 +497,11 @@ void TestLocalPads::choosingAgainRereads()
     FakeDesktop desktop(m_dir->path());
     LocalPads pads(desktop);
     PadFields pad;
-    QVERIFY(pads.LoadPad(QStringLiteral("tool.xml"), pad));
+    QVERIFY(pads.LoadPad(entry(QStringLiteral("tool.xml")), pad));
     QCOMPARE(pad.GetPadTag("Program_Version"), QByteArray("1.0"));
 
     QVERIFY(writeFile(path, "<Program_Version>1.1</Program_Version>"));
-    QVERIFY(pads.LoadPad(QStringLiteral("tool.xml"), pad));
+    QVERIFY(pads.LoadPad(entry(QStringLiteral("tool.xml")), pad));
     QCOMPARE(pad.GetPadTag("Program_Version"), QByteArray("1.1"));
 }
 

@@ -193,6 +193,9 @@ void TestPadFields::decoding_data()
         << QStringLiteral(u"\u0081\u008D\u008F\u0090\u009D");
     QTest::newRow("overlong UTF-8 is not UTF-8")
         << QByteArray("<Program_Name>\xC0\xAF</Program_Name>") << QStringLiteral(u"\u00C0\u00AF");
+    QTest::newRow("UTF-8 beyond the BMP")
+        << QByteArray("<Program_Name>Pen \xF0\x9F\x96\x8B</Program_Name>")
+        << QStringLiteral(u"Pen \U0001F58B");
     QTest::newRow("ASCII") << QByteArray("<Program_Name>Plain</Program_Name>")
                            << QStringLiteral("Plain");
 }
@@ -205,6 +208,7 @@ void TestPadFields::decoding()
     PadFields pad;
     pad.setPadText(text);
     QCOMPARE(pad.fieldText(3), expected);
+    QCOMPARE(pad.fieldLength(3), expected.toUcs4().size());
 
     FakeClipboard clipboard;
     pad.GrabField(3, clipboard);
@@ -244,6 +248,7 @@ void TestPadFields::releaseDate()
     pad.GrabField(GrabDateIndex, clipboard);
     QCOMPARE(clipboard.log,
              QStringList({QStringLiteral("clear"), QStringLiteral("set:") + expected}));
+    QCOMPARE(pad.fieldLength(GrabDateIndex), expected.toUcs4().size());
 }
 
 void TestPadFields::grabTable_data()

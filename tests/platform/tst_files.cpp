@@ -1,14 +1,28 @@
 #include "platform/files.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+// Under AddressSanitizer a failed allocation ends the program unless the allocator may
+// return null; the test of a failed allocation needs it to behave as the C library does.
+extern "C" const char *__asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
 
 namespace {
 
@@ -54,10 +68,16 @@ private slots:
     void listFiles_data();
     void listFiles();
     void listFilesOfMissingFolder();
+    void listedNamesKeepTheirBytes();
 
     void readWholeFile();
     void readWholeFileFailures_data();
     void readWholeFileFailures();
+    void permissionDenied();
+    void sizeLimit_data();
+    void sizeLimit();
+    void fileWithoutAKnownSize();
+    void failedAllocationIsAFailure();
 
 private:
     QTemporaryDir m_dir;
@@ -182,21 +202,76 @@ void TestFiles::listFiles()
 {
     QFETCH(QString, pattern);
     QFETCH(QStringList, expected);
-    std::optional<QStringList> names = Files::listFiles(m_dir.path(), pattern);
+    const std::optional<QList<FileName>> names = Files::listFiles(m_dir.path(), pattern);
     QVERIFY(names.has_value());
-    names->sort();
-    QCOMPARE(*names, expected);
+    QStringList shown;
+    for (const FileName &name : *names) {
+        QCOMPARE(name.native, QFile::encodeName(name.shown));
+        shown.append(name.shown);
+    }
+    shown.sort();
+    QCOMPARE(shown, expected);
 }
 
 void TestFiles::listFilesOfMissingFolder()
 {
-    QVERIFY(!Files::listFiles(path("missing"), QStringLiteral("*.xml")).has_value());
-    QVERIFY(!Files::listFiles(path("a.xml"), QStringLiteral("*.xml")).has_value());
-    QVERIFY(!Files::listFiles(path("pipe.xml"), QStringLiteral("*.xml")).has_value());
-    const std::optional<QStringList> empty =
+    const QString xml = QStringLiteral("*.xml");
+    QVERIFY(!Files::listFiles(path("missing"), xml).has_value());
+    QVERIFY(!Files::listFiles(path("a.xml"), xml).has_value());
+    QVERIFY(!Files::listFiles(path("pipe.xml"), xml).has_value());
+    const std::optional<QList<FileName>> empty =
         Files::listFiles(path("folder.xml"), QStringLiteral("*"));
     QVERIFY(empty.has_value());
     QVERIFY(empty->isEmpty());
+}
+
+// Names that are not UTF-8 (from a Windows archive) show decoded as Windows-1252 and keep
+// the bytes that open them; UTF-8 names show as they are.
+void TestFiles::listedNamesKeepTheirBytes()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QList<FileName> expected = {
+        {"caf\xe9.xml", QStringLiteral("caf\u00e9.xml")},
+        {"\x93quoted\x94.XML", QStringLiteral("\u201cquoted\u201d.XML")},
+        {"\xc3\x89t\xc3\xa9.xml", QStringLiteral("\u00c9t\u00e9.xml")},
+        // Cut short in the middle of a UTF-8 sequence: every byte still shows.
+        {"half\xc3.xml", QStringLiteral("half\u00c3.xml")},
+    };
+    for (const FileName &name : expected) {
+        const QByteArray file = folder + '/' + name.native;
+        const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY2(fd >= 0, file.constData());
+        QCOMPARE(::write(fd, name.native.constData(), size_t(name.native.size())),
+                 ssize_t(name.native.size()));
+        ::close(fd);
+    }
+    // Matched on the shown form; a name that is not UTF-8 does not hide the extension.
+    const QByteArray other = folder + "/caf\xe9.txt";
+    QVERIFY(::close(::open(other.constData(), O_WRONLY | O_CREAT, 0600)) == 0);
+
+    std::optional<QList<FileName>> names = Files::listFiles(dir.path(), QStringLiteral("*.xml"));
+    QVERIFY(names.has_value());
+    std::sort(names->begin(), names->end(),
+              [](const FileName &a, const FileName &b) { return a.native < b.native; });
+    QList<FileName> sorted = expected;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const FileName &a, const FileName &b) { return a.native < b.native; });
+    QCOMPARE(*names, sorted);
+    // The bytes open the file; the shown form of an undecodable name would not.
+    for (const FileName &name : *names) {
+        const ReadResult read = Files::readWholeFile(folder + '/' + name.native);
+        QVERIFY(read.ok());
+        QCOMPARE(read.bytes, name.native);
+    }
+    QCOMPARE(Files::readWholeFile(dir.filePath(QStringLiteral("caf\u00e9.xml"))).failure,
+             ReadFailure::NotFound);
+
+    // QTemporaryDir cannot remove names it cannot spell.
+    for (const FileName &name : expected)
+        QCOMPARE(::unlink(QByteArray(folder + '/' + name.native).constData()), 0);
+    QCOMPARE(::unlink(other.constData()), 0);
 }
 
 void TestFiles::readWholeFile()
@@ -206,31 +281,146 @@ void TestFiles::readWholeFile()
         bytes.append(char(i * 7 + i / 256));
     const QString file = path("big.bin");
     writeBytes(file, bytes);
-    QCOMPARE(Files::readWholeFile(file), std::optional<QByteArray>(bytes));
+    const ReadResult read = Files::readWholeFile(file);
+    QCOMPARE(read.failure, ReadFailure::None);
+    QCOMPARE(read.bytes, bytes);
+    // Read into one allocation of the file's size, never grown on the way.
+    QCOMPARE(read.bytes.capacity(), bytes.size());
     QVERIFY(QFile::remove(file));
 
-    QCOMPARE(Files::readWholeFile(path("B.XML")), std::optional<QByteArray>(QByteArray()));
-    QCOMPARE(Files::readWholeFile(path("link.xml")), std::optional<QByteArray>("<XML/>"));
+    QCOMPARE(Files::readWholeFile(path("B.XML")).bytes, QByteArray());
+    QVERIFY(Files::readWholeFile(path("B.XML")).ok());
+    QCOMPARE(Files::readWholeFile(path("link.xml")).bytes, QByteArray("<XML/>"));
 }
 
 // None of these may block: the FIFO has no writer, the device never ends.
 void TestFiles::readWholeFileFailures_data()
 {
     QTest::addColumn<QString>("target");
-    QTest::newRow("fifo") << path("pipe.xml");
-    QTest::newRow("link to fifo") << path("pipelink.xml");
-    QTest::newRow("socket") << path("socket.xml");
-    QTest::newRow("folder") << path("folder.xml");
-    QTest::newRow("missing") << path("missing.xml");
-    QTest::newRow("dangling link") << path("dangling.xml");
-    QTest::newRow("endless device") << QStringLiteral("/dev/zero");
-    QTest::newRow("empty path") << QString();
+    QTest::addColumn<ReadFailure>("failure");
+    QTest::newRow("fifo") << path("pipe.xml") << ReadFailure::NotRegularFile;
+    QTest::newRow("link to fifo") << path("pipelink.xml") << ReadFailure::NotRegularFile;
+    QTest::newRow("socket") << path("socket.xml") << ReadFailure::NotRegularFile;
+    QTest::newRow("folder") << path("folder.xml") << ReadFailure::NotRegularFile;
+    QTest::newRow("missing") << path("missing.xml") << ReadFailure::NotFound;
+    QTest::newRow("dangling link") << path("dangling.xml") << ReadFailure::NotFound;
+    QTest::newRow("inside a file") << path("a.xml/x") << ReadFailure::NotFound;
+    QTest::newRow("endless device") << QStringLiteral("/dev/zero") << ReadFailure::NotRegularFile;
+    QTest::newRow("empty path") << QString() << ReadFailure::NotFound;
 }
 
 void TestFiles::readWholeFileFailures()
 {
     QFETCH(QString, target);
-    QVERIFY(!Files::readWholeFile(target).has_value());
+    QFETCH(ReadFailure, failure);
+    const ReadResult read = Files::readWholeFile(target);
+    QCOMPARE(read.failure, failure);
+    QVERIFY(read.bytes.isEmpty());
+}
+
+// The superuser reads whatever the modes say, so as root the check runs in a child that
+// has given up its rights.
+void TestFiles::permissionDenied()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                  QFile::ExeOwner | QFile::ExeOther));
+    const QString file = dir.filePath(QStringLiteral("locked.xml"));
+    writeBytes(file, "<XML/>");
+    QVERIFY(QFile::setPermissions(file, {}));
+    if (::geteuid() != 0) {
+        QCOMPARE(Files::readWholeFile(file).failure, ReadFailure::PermissionDenied);
+        return;
+    }
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const uid_t nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(2);
+        ::_exit(Files::readWholeFile(file).failure == ReadFailure::PermissionDenied ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2)
+        QSKIP("cannot give up the superuser's rights here");
+    QCOMPARE(WEXITSTATUS(status), 0);
+}
+
+// Sparse files: their size costs no disk, and a file read despite the limit would take
+// long and fill the memory.
+void TestFiles::sizeLimit_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<ReadFailure>("failure");
+    QTest::newRow("at the limit") << qint64(4096) << qint64(4096) << ReadFailure::None;
+    QTest::newRow("one byte over") << qint64(4097) << qint64(4096) << ReadFailure::TooLarge;
+    QTest::newRow("empty, limit 0") << qint64(0) << qint64(0) << ReadFailure::None;
+    QTest::newRow("a terabyte") << (qint64(1) << 40) << qint64(16 << 20) << ReadFailure::TooLarge;
+}
+
+void TestFiles::sizeLimit()
+{
+    QFETCH(qint64, size);
+    QFETCH(qint64, limit);
+    QFETCH(ReadFailure, failure);
+    const QString file = path("sparse.xml");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(f.resize(size));
+    }
+    const ReadResult read = Files::readWholeFile(file, limit);
+    QVERIFY(QFile::remove(file));
+    QCOMPARE(read.failure, failure);
+    QCOMPARE(read.bytes, failure == ReadFailure::None ? QByteArray(size, '\0') : QByteArray());
+}
+
+// Files of the kernel's own report no size; they are read to their end all the same.
+void TestFiles::fileWithoutAKnownSize()
+{
+    const QString status = QStringLiteral("/proc/self/status");
+    if (QFileInfo(status).size() != 0)
+        QSKIP("/proc reports a size here");
+    const ReadResult read = Files::readWholeFile(status);
+    QVERIFY(read.ok());
+    QVERIFY(read.bytes.contains("VmSize:"));
+    QCOMPARE(Files::readWholeFile(status, 10).failure, ReadFailure::TooLarge);
+}
+
+// Address space limited to what the process has plus 256 MB: reading a 1 GB file (no
+// size limit asked) cannot get its memory. The failure must come back as a result.
+void TestFiles::failedAllocationIsAFailure()
+{
+    const QString file = path("huge.bin");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(f.resize(qint64(1) << 30));
+    }
+    qint64 vmKiB = -1;
+    for (const QByteArray &line :
+         Files::readWholeFile(QStringLiteral("/proc/self/status")).bytes.split('\n')) {
+        if (line.startsWith("VmSize:"))
+            vmKiB = line.mid(7).trimmed().split(' ').value(0).toLongLong();
+    }
+    QVERIFY(vmKiB > 0);
+
+    rlimit old{};
+    QCOMPARE(::getrlimit(RLIMIT_AS, &old), 0);
+    rlimit tight = old;
+    tight.rlim_cur = rlim_t(vmKiB * 1024 + (qint64(256) << 20));
+    if (old.rlim_cur != RLIM_INFINITY && old.rlim_cur < tight.rlim_cur)
+        QSKIP("the address space is limited already");
+    QCOMPARE(::setrlimit(RLIMIT_AS, &tight), 0);
+    const ReadResult read = Files::readWholeFile(file);
+    QCOMPARE(::setrlimit(RLIMIT_AS, &old), 0);
+    QVERIFY(QFile::remove(file));
+    QCOMPARE(read.failure, ReadFailure::OutOfMemory);
+    QVERIFY(read.bytes.isEmpty());
 }
 
 QTEST_APPLESS_MAIN(TestFiles)

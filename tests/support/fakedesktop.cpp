@@ -2,6 +2,8 @@
 
 #include "platform/files.h"
 
+#include <QFile>
+
 FakeDesktop::FakeDesktop(const QString &programFolder)
     : folder(programFolder), currentDir(programFolder)
 {}
@@ -35,16 +37,22 @@ bool FakeDesktop::makeFolder(const QString &path)
     return Files::makeFolder(path);
 }
 
-std::optional<QStringList> FakeDesktop::listFiles(const QString &dir, const QString &pattern)
+std::optional<QList<FileName>> FakeDesktop::listFiles(const QString &dir, const QString &pattern)
 {
     if (failList.contains(dir))
         return std::nullopt;
     return Files::listFiles(dir, pattern);
 }
 
-std::optional<QByteArray> FakeDesktop::readWholeFile(const QString &path)
+ReadResult FakeDesktop::readWholeFile(const QByteArray &path, qint64 maxSize)
 {
-    if (failRead.contains(path))
-        return std::nullopt;
-    return Files::readWholeFile(path);
+    const auto failure = failRead.constFind(path);
+    if (failure != failRead.cend())
+        return {QByteArray(), *failure};
+    return Files::readWholeFile(path, maxSize);
+}
+
+void FakeDesktop::failReading(const QString &path, ReadFailure why)
+{
+    failRead.insert(QFile::encodeName(path), why);
 }

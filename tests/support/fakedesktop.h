@@ -2,6 +2,7 @@
 
 #include "platform/desktop.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 
@@ -38,8 +39,9 @@ public:
     bool exists(const QString &path) override;
     FileKind fileKind(const QString &path) override;
     bool makeFolder(const QString &path) override;
-    std::optional<QStringList> listFiles(const QString &folder, const QString &pattern) override;
-    std::optional<QByteArray> readWholeFile(const QString &path) override;
+    std::optional<QList<FileName>> listFiles(const QString &folder,
+                                             const QString &pattern) override;
+    ReadResult readWholeFile(const QByteArray &path, qint64 maxSize) override;
 
     QString programFolder() const override { return folder; }
     QString currentDirectory() const override { return currentDir; }
@@ -57,5 +59,8 @@ public:
     // Paths (as passed) whose operation fails.
     QSet<QString> failMakeFolder;
     QSet<QString> failList;
-    QSet<QString> failRead;
+    // Files whose read fails, by path as the file system spells it, and why. Nothing of
+    // such a file is read.
+    QHash<QByteArray, ReadFailure> failRead;
+    void failReading(const QString &path, ReadFailure why);
 };

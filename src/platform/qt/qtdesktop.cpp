@@ -74,14 +74,14 @@ bool QtDesktop::makeFolder(const QString &path)
     return Files::makeFolder(path);
 }
 
-std::optional<QStringList> QtDesktop::listFiles(const QString &folder, const QString &pattern)
+std::optional<QList<FileName>> QtDesktop::listFiles(const QString &folder, const QString &pattern)
 {
     return Files::listFiles(folder, pattern);
 }
 
-std::optional<QByteArray> QtDesktop::readWholeFile(const QString &path)
+ReadResult QtDesktop::readWholeFile(const QByteArray &path, qint64 maxSize)
 {
-    return Files::readWholeFile(path);
+    return Files::readWholeFile(path, maxSize);
 }
 
 QString QtDesktop::programFolder() const

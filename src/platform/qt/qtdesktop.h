@@ -28,8 +28,9 @@ public:
     bool exists(const QString &path) override;
     FileKind fileKind(const QString &path) override;
     bool makeFolder(const QString &path) override;
-    std::optional<QStringList> listFiles(const QString &folder, const QString &pattern) override;
-    std::optional<QByteArray> readWholeFile(const QString &path) override;
+    std::optional<QList<FileName>> listFiles(const QString &folder,
+                                             const QString &pattern) override;
+    ReadResult readWholeFile(const QByteArray &path, qint64 maxSize) override;
 
     QString programFolder() const override;
     QString currentDirectory() const override;
