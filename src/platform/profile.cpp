@@ -360,17 +360,21 @@ bool isTemporaryOf(QByteArrayView name, QByteArrayView prefix)
     return true;
 }
 
-// Removes the temporary files that killed writes left in folder. A writer that still runs
-// holds a lock on its file from the moment it made it until the file has taken the
+// Removes the temporary files that killed writes left beside target. A writer that still
+// runs holds a lock on its file from the moment it made it until the file has taken the
 // target's place; a file of ours that is unlocked and older than a few seconds has no
 // writer any more. Files of other users and anything else are left alone.
-void removeStaleTemporaries(const QByteArray &folder, const QByteArray &base)
+void removeStaleTemporaries(const QByteArray &target)
 {
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0    ? QByteArrayLiteral(".")
+                              : slash == 0 ? QByteArrayLiteral("/")
+                                           : target.left(slash);
     DIR *dir = ::opendir(folder.constData());
     if (!dir)
         return;
     const int dirFd = ::dirfd(dir);
-    const QByteArray prefix = '.' + base + ".tmp-";
+    const QByteArray prefix = '.' + target.mid(slash + 1) + ".tmp-";
     const time_t now = ::time(nullptr);
     while (const dirent *entry = ::readdir(dir)) {
         if (!isTemporaryOf(QByteArrayView(entry->d_name), prefix))
@@ -515,7 +519,7 @@ bool writeValues(const QList<ProfileValue> &values, const QString &filePath, QSt
         applyValue(ini, v);
     const QByteArray result = toBytes(ini);
 
-    removeStaleTemporaries(folder, target.mid(slash + 1));
+    removeStaleTemporaries(target);
     if (hadFile && result == data)
         return true;
     return replaceFile(folder, target, result, hadFile ? &old : nullptr, error);

@@ -522,7 +522,8 @@ void TestProfile::batchEqualsSingleWrites()
     QVERIFY(writeProfileValues(rowsOf(rows), batch, &error));
     QVERIFY(error.isEmpty());
     QCOMPARE(readBytes(batch), readBytes(single));
-    QCOMPARE(entriesOf(m_dir->path()), (QStringList{"batch.ini", "single.ini"}));
+    QCOMPARE(entriesOf(m_dir->path()),
+             (QStringList{QStringLiteral("batch.ini"), QStringLiteral("single.ini")}));
 }
 
 void TestProfile::batchRefusedWhole()
