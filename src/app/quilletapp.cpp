@@ -13,6 +13,8 @@
 #include <QCursor>
 #include <QMenu>
 #include <QThread>
+
+#include <atomic>
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>
 #endif
@@ -31,7 +33,8 @@ namespace {
 
 // The application whose settings a lost X server takes with it, and the message handler
 // that was in place before it watched the messages.
-QuilletApp *g_running = nullptr;
+// Messages may come from any thread.
+std::atomic<QuilletApp *> g_running = nullptr;
 QtMessageHandler g_previousHandler = nullptr;
 
 } // namespace
@@ -48,8 +51,8 @@ QuilletApp::QuilletApp(Desktop &desktop, Clipboard &clipboard, SignalPipe *termi
     m_signalPipe = termination ? termination : new SignalPipe(this);
     connect(m_signalPipe, &SignalPipe::terminationRequested, this, &QuilletApp::closeProgram);
     if (!g_running) {
-        g_running = this;
         g_previousHandler = qInstallMessageHandler(&QuilletApp::watchMessages);
+        g_running = this;
     }
     // The program ends by the closing path only, never because a message box was the last
     // window to close.
@@ -208,10 +211,11 @@ void QuilletApp::watchMessages(QtMsgType type, const QMessageLogContext &context
     // with exit() at once: no event, signal or aboutToQuit follows, so this is the last
     // moment to keep what the session changed since the last save. It comes on the thread
     // of the event loop, with every window still there.
-    if (type == QtWarningMsg && g_running &&
+    QuilletApp *app = g_running;
+    if (type == QtWarningMsg && app &&
         message.startsWith(QLatin1String("The X11 connection broke")) &&
-        QThread::currentThread() == g_running->thread())
-        g_running->m_saver.saveAtExit();
+        QThread::currentThread() == app->thread())
+        app->m_saver.saveAtExit();
     g_previousHandler(type, context, message);
 }
 
