@@ -282,7 +282,7 @@ void TestQuilletApp::closingDuringFolderReport_data()
 {
     QTest::addColumn<QString>("how");
     QTest::newRow("SIGTERM") << "signal";
-    QTest::newRow("session end") << "session";
+    QTest::newRow("application quits") << "quit";
 }
 
 // Asked to close while the start-up's folder report is open: the program ends without

@@ -78,7 +78,7 @@ fi
 
 # --- SIGTERM while the folder report is open: the program ends at once and writes nothing.
 cp "$OLD" "$E2E_INI"
-mkdir -p "$E2E_TMP/pads" && rm -rf "$E2E_PADS"
+rm -rf "$E2E_PADS"
 : >"$E2E_PADS" # a plain file where the folder should be
 e2e_start
 pid=$E2E_PID
