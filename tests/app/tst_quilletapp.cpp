@@ -112,6 +112,8 @@ struct Program
             return false;
         app = std::make_unique<TestApp>(desktop, clipboard);
         app->start();
+        if (app->isClosing())
+            return false;
         return QTest::qWaitForWindowExposed(pad());
     }
 };
