@@ -31,9 +31,9 @@ bool isFirstInstance(Desktop &desktop)
 
 namespace {
 
-// The application whose settings a lost X server takes with it, and the message handler
-// that was in place before it watched the messages.
-// Messages may come from any thread.
+// The application whose unsaved changes a lost X server would take with it, and the
+// message handler that was in place before it began to watch the messages, which may come
+// from any thread.
 std::atomic<QuilletApp *> g_running = nullptr;
 QtMessageHandler g_previousHandler = nullptr;
 
