@@ -3,6 +3,7 @@
 #include "platform/qt/qtclipboard.h"
 #include "platform/qt/qtdesktop.h"
 #include "platform/twips.h"
+#include "platform/unix/signalpipe.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -22,11 +23,21 @@ int main(int argc, char *argv[])
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         Twips::setLogicalDpi(screen->logicalDotsPerInch());
 
+    // Termination signals are caught before anything can show: one that comes while the
+    // second-copy message is open closes it, and that copy ends.
+    SignalPipe termination;
+    const QMetaObject::Connection secondCopyEnds = QObject::connect(
+        &termination, &SignalPipe::terminationRequested, &app, [] { QCoreApplication::exit(0); });
     QtDesktop desktop;
     if (!isFirstInstance(desktop))
         return 0;
+    QObject::disconnect(secondCopyEnds);
+
     QtClipboard clipboard;
-    QuilletApp quillet(desktop, clipboard);
+    QuilletApp quillet(desktop, clipboard, &termination);
     quillet.start();
+    // Asked to close during the start-up, before any event loop could be ended.
+    if (quillet.isClosing())
+        return 0;
     return QApplication::exec();
 }

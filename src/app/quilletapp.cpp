@@ -12,6 +12,9 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QThread>
+
+#include <atomic>
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>
 #endif
@@ -26,11 +29,31 @@ bool isFirstInstance(Desktop &desktop)
     return false;
 }
 
-QuilletApp::QuilletApp(Desktop &desktop, Clipboard &clipboard, QObject *parent)
-    : QObject(parent), m_desktop(desktop), m_localPads(desktop), m_placement(*this)
+namespace {
+
+// The application whose unsaved changes a lost X server would take with it, and the
+// message handler that was in place before it began to watch the messages, which may come
+// from any thread.
+std::atomic<QuilletApp *> g_running = nullptr;
+QtMessageHandler g_previousHandler = nullptr;
+
+} // namespace
+
+QuilletApp::QuilletApp(Desktop &desktop, Clipboard &clipboard, SignalPipe *termination,
+                       QObject *parent)
+    : QObject(parent), m_desktop(desktop), m_localPads(desktop), m_placement(*this),
+      m_saver(
+          m_saveTimer, [this] { return Settings::rows(m_placement); },
+          [this](const SettingsSaver::Rows &rows) {
+              return Settings::writeRows(rows, settingsPath());
+          })
 {
-    m_signalPipe = new SignalPipe(this);
+    m_signalPipe = termination ? termination : new SignalPipe(this);
     connect(m_signalPipe, &SignalPipe::terminationRequested, this, &QuilletApp::closeProgram);
+    if (!g_running) {
+        g_previousHandler = qInstallMessageHandler(&QuilletApp::watchMessages);
+        g_running = this;
+    }
     // The program ends by the closing path only, never because a message box was the last
     // window to close.
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -55,6 +78,10 @@ QuilletApp::QuilletApp(Desktop &desktop, Clipboard &clipboard, QObject *parent)
 
 QuilletApp::~QuilletApp()
 {
+    if (g_running == this) {
+        qInstallMessageHandler(g_previousHandler);
+        g_running = nullptr;
+    }
     // The clipboard text bar's timers stop before the windows they update go.
     m_clipBar.reset();
     m_padBar.reset();
@@ -68,9 +95,13 @@ QString QuilletApp::settingsPath() const
 void QuilletApp::start()
 {
     m_padBar->LoadLocalPadList();
+    // The folder report may have been open when the program was asked to close.
+    if (m_closing)
+        return;
     // Places, the clipboard text bar's visibility and the docking.
     Settings::RestoreSettings(m_placement, settingsPath());
     showPadBar();
+    m_saver.begin();
 }
 
 void QuilletApp::connectPadBar()
@@ -79,15 +110,28 @@ void QuilletApp::connectPadBar()
     connect(bar, &BarWindow::barMouseDown, this, &QuilletApp::padMouseDown);
     connect(bar, &BarWindow::barMouseMove, this,
             [this](int buttons, double x, double y) { m_placement.padMouseMove(buttons, x, y); });
-    connect(bar, &BarWindow::barMouseUp, this, [this] { m_placement.padMouseUp(); });
-    connect(bar, &BarWindow::barDoubleClick, this, [this] { m_placement.padDoubleClick(); });
+    connect(bar, &BarWindow::barMouseUp, this, [this] {
+        m_placement.padMouseUp();
+        noteDragging();
+    });
+    connect(bar, &BarWindow::barDoubleClick, this, [this] {
+        m_placement.padDoubleClick();
+        m_saver.stateChanged();
+    });
     connect(bar, &FrmLocalPADs::closeRequested, this, &QuilletApp::closeProgram);
 
-    connect(bar->mnuClipboardState(), &QAction::triggered, this,
-            [this] { m_placement.toggleClipboardState(); });
-    connect(bar->mnuDefaultStartupPosition(), &QAction::triggered, this,
-            [this] { m_placement.defaultStartupPosition(); });
-    connect(bar->mnuDocked(), &QAction::triggered, this, [this] { m_placement.toggleDock(); });
+    connect(bar->mnuClipboardState(), &QAction::triggered, this, [this] {
+        m_placement.toggleClipboardState();
+        m_saver.stateChanged();
+    });
+    connect(bar->mnuDefaultStartupPosition(), &QAction::triggered, this, [this] {
+        m_placement.defaultStartupPosition();
+        m_saver.stateChanged();
+    });
+    connect(bar->mnuDocked(), &QAction::triggered, this, [this] {
+        m_placement.toggleDock();
+        m_saver.stateChanged();
+    });
     connect(bar->mnuOpenLocalPADs(), &QAction::triggered, this,
             [this] { Commands::openLocalPadsFolder(m_desktop); });
     connect(bar->mnuHelp(), &QAction::triggered, this, [this] { Commands::help(m_desktop); });
@@ -102,17 +146,33 @@ void QuilletApp::connectPadBar()
 void QuilletApp::connectClipboardBar()
 {
     FrmClipboardText *bar = m_clipBar.get();
-    connect(bar, &BarWindow::barMouseDown, this,
-            [this](int button, double x, double y) { m_placement.clipMouseDown(button, x, y); });
+    connect(bar, &BarWindow::barMouseDown, this, [this](int button, double x, double y) {
+        m_placement.clipMouseDown(button, x, y);
+        noteDragging();
+    });
     connect(bar, &BarWindow::barMouseMove, this,
             [this](int buttons, double x, double y) { m_placement.clipMouseMove(buttons, x, y); });
-    connect(bar, &BarWindow::barMouseUp, this, [this] { m_placement.clipMouseUp(); });
-    connect(bar, &BarWindow::barDoubleClick, this, [this] { m_placement.clipDoubleClick(); });
+    connect(bar, &BarWindow::barMouseUp, this, [this] {
+        m_placement.clipMouseUp();
+        noteDragging();
+    });
+    connect(bar, &BarWindow::barDoubleClick, this, [this] {
+        m_placement.clipDoubleClick();
+        m_saver.stateChanged();
+    });
+}
+
+// The moves of a drag are not saved one by one: the saver waits for the drag's end.
+void QuilletApp::noteDragging()
+{
+    m_saver.setDragging(m_placement.padDrag.Dragging || m_placement.clipDrag.Dragging);
 }
 
 void QuilletApp::padMouseDown(int button, double x, double y)
 {
-    if (!m_placement.padMouseDown(button, x, y))
+    const bool menu = m_placement.padMouseDown(button, x, y);
+    noteDragging();
+    if (!menu)
         return;
     const QPoint at = QCursor::pos();
     execContextMenu(m_padBar->mnuContextMenu(), at);
@@ -125,19 +185,38 @@ void QuilletApp::execContextMenu(QMenu *menu, const QPoint &at)
 
 void QuilletApp::closeProgram()
 {
-    if (m_closing)
-        return;
-    m_closing = true;
-    // Settings first: nothing after this point may stop them being written.
-    Settings::SaveSettings(m_placement, settingsPath());
-    m_clipBar->hide();
-    m_padBar->hide();
+    if (!m_closing) {
+        m_closing = true;
+        // Settings first: nothing after this point may stop them being written. Before
+        // they were read (the folder report still open) the saver writes nothing.
+        m_saver.saveAtClosing();
+        m_clipBar->hide();
+        m_padBar->hide();
+    }
     endProgram();
 }
 
 void QuilletApp::endProgram()
 {
-    QCoreApplication::quit();
+    // quit() does nothing until the main event loop runs, so a request made while a
+    // start-up message box was open would be lost; exit() ends the box's loop as well.
+    QCoreApplication::exit(0);
+}
+
+void QuilletApp::watchMessages(QtMsgType type, const QMessageLogContext &context,
+                               const QString &message)
+{
+    // When the X server goes away (a logout without a session manager, a crashed X, a
+    // closed remote session), Qt's X11 platform logs this warning and ends the process
+    // with exit() at once: no event, signal or aboutToQuit follows, so this is the last
+    // moment to keep what the session changed since the last save. It comes on the thread
+    // of the event loop, with every window still there.
+    QuilletApp *app = g_running;
+    if (type == QtWarningMsg && app &&
+        message.startsWith(QLatin1String("The X11 connection broke")) &&
+        QThread::currentThread() == app->thread())
+        app->m_saver.saveAtExit();
+    g_previousHandler(type, context, message);
 }
 
 void QuilletApp::onCommitDataRequest(QSessionManager &manager)

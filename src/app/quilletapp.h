@@ -4,6 +4,8 @@
 #include "pad/padfields.h"
 #include "rules/barhost.h"
 #include "rules/placement.h"
+#include "settings/qtsavetimer.h"
+#include "settings/settingssaver.h"
 
 #include <QObject>
 #include <QPoint>
@@ -32,18 +34,28 @@ class QuilletApp : public QObject, public BarHost
 public:
     // Makes both bars, neither shown: the PAD bar, topmost; then the clipboard text bar,
     // whose window icon gives the labels of the PAD bar their pressed cursor. From here on
-    // SIGTERM, SIGINT and SIGHUP lead to closeProgram() from the event loop.
-    QuilletApp(Desktop &desktop, Clipboard &clipboard, QObject *parent = nullptr);
+    // SIGTERM, SIGINT and SIGHUP lead to closeProgram() from the event loop: through
+    // termination, the program's pipe made before the previous-instance check, or without
+    // one through a pipe of its own.
+    QuilletApp(Desktop &desktop, Clipboard &clipboard, SignalPipe *termination = nullptr,
+               QObject *parent = nullptr);
     ~QuilletApp() override;
 
     // The rest of the start-up, in order: the PAD list is filled, the settings are applied
-    // and the PAD bar shows.
+    // and the PAD bar shows; from then on the settings are saved once the bars' state has
+    // settled after a change. A closing asked for while the folder report was open stops
+    // the start-up after the report: nothing is read, written or shown, and isClosing()
+    // tells the caller not to run the event loop.
     void start();
 
-    // The one closing path, whatever asked for it: writes the settings once, closes both
-    // bars and ends the program. Later calls do nothing.
+    // The one closing path, whatever asked for it: writes the settings once (not before
+    // they were read: there is nothing of this run to keep then), closes both bars and
+    // ends the program. A later call writes nothing, but asks the event loop to end again,
+    // so that no request to end is ever lost.
     void closeProgram();
     bool isClosing() const { return m_closing; }
+    // A change of the bars' state waits to be saved.
+    bool isSavePending() const { return m_saver.isPending(); }
 
     FrmLocalPADs *padWindow() const { return m_padBar.get(); }
     FrmClipboardText *clipboardWindow() const { return m_clipBar.get(); }
@@ -68,19 +80,25 @@ public:
 protected:
     // Shows the menu at at and returns when it has closed; tests replace it.
     virtual void execContextMenu(QMenu *menu, const QPoint &at);
-    // Ends the event loop; tests replace it.
+    // Ends every running event loop, those of open message boxes and menus included; tests
+    // replace it.
     virtual void endProgram();
 
 private:
     void connectPadBar();
     void connectClipboardBar();
     void padMouseDown(int button, double x, double y);
+    void noteDragging();
     void onCommitDataRequest(QSessionManager &manager);
+    static void watchMessages(QtMsgType type, const QMessageLogContext &context,
+                              const QString &message);
 
     Desktop &m_desktop;
     PadFields m_pad;
     LocalPads m_localPads;
     BarPlacement m_placement;
+    QtSaveTimer m_saveTimer;
+    SettingsSaver m_saver;
     std::unique_ptr<FrmLocalPADs> m_padBar;
     std::unique_ptr<FrmClipboardText> m_clipBar;
     SignalPipe *m_signalPipe = nullptr;

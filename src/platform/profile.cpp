@@ -6,13 +6,24 @@
 #include <QFileInfo>
 #include <QList>
 #include <QRandomGenerator>
+#include <QtEndian>
 
 #include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// A temporary file that no writer holds and that is at least this old was left by a write
+// that was killed. A live writer locks its file the moment it has made it, so the age only
+// covers that moment.
+constexpr int StaleTemporarySeconds = 10;
 
 bool isBlank(char c)
 {
@@ -44,11 +55,31 @@ bool equalsNoCase(QByteArrayView a, QByteArrayView b)
     return true;
 }
 
-// One line of the file as it stands, with its own line end ("" on a last line without one).
+enum class Encoding { Bytes, Utf16LE, Utf16BE };
+
+// One line of the file with its own line end ("" on a last line without one). The rules
+// work on text: the line's bytes in an 8-bit file, its UTF-8 form in a UTF-16 one. A
+// UTF-16 line also keeps its bytes as stored, so that a line nobody changes is written
+// back exactly, even where it holds something UTF-8 cannot carry (a lone surrogate).
 struct Line
 {
     QByteArray text;
     QByteArray end;
+    std::optional<QByteArray> stored;
+
+    void setText(const QByteArray &newText)
+    {
+        text = newText;
+        stored.reset();
+    }
+};
+
+// The whole file as the rules see it.
+struct IniText
+{
+    Encoding encoding = Encoding::Bytes;
+    QList<Line> lines;
+    QByteArray tail; // an odd last byte of a UTF-16 file, kept as it was
 };
 
 QList<Line> splitLines(const QByteArray &data)
@@ -61,23 +92,114 @@ QList<Line> splitLines(const QByteArray &data)
             continue;
         const qsizetype endLength =
             (c == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ? 2 : 1;
-        lines.append({data.mid(start, i - start), data.mid(i, endLength)});
+        lines.append({data.mid(start, i - start), data.mid(i, endLength), std::nullopt});
         i += endLength - 1;
         start = i + 1;
     }
     if (start < data.size())
-        lines.append({data.mid(start), QByteArray()});
+        lines.append({data.mid(start), QByteArray(), std::nullopt});
     return lines;
 }
 
-// The file's own line end, taken from its first line; LF for a file without one.
-QByteArray lineEndOf(const QList<Line> &lines)
+char16_t unitAt(const QByteArray &data, qsizetype offset, Encoding encoding)
 {
-    for (const Line &line : lines) {
+    const auto *at = reinterpret_cast<const uchar *>(data.constData()) + offset;
+    return encoding == Encoding::Utf16LE ? qFromLittleEndian<quint16>(at)
+                                         : qFromBigEndian<quint16>(at);
+}
+
+// Splits a UTF-16 file (after its byte-order mark) into lines, at the same line ends as an
+// 8-bit one.
+QList<Line> splitUtf16Lines(const QByteArray &data, Encoding encoding)
+{
+    QList<Line> lines;
+    const qsizetype units = (data.size() - 2) / 2;
+    const auto offsetOf = [](qsizetype unit) { return 2 + 2 * unit; };
+    const auto lineFrom = [&](qsizetype first, qsizetype count, QByteArray end) {
+        QString text(count, Qt::Uninitialized);
+        for (qsizetype i = 0; i < count; ++i)
+            text[i] = QChar(unitAt(data, offsetOf(first + i), encoding));
+        lines.append({text.toUtf8(), std::move(end), data.mid(offsetOf(first), 2 * count)});
+    };
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < units; ++i) {
+        const char16_t c = unitAt(data, offsetOf(i), encoding);
+        if (c != u'\n' && c != u'\r')
+            continue;
+        const bool crlf =
+            c == u'\r' && i + 1 < units && unitAt(data, offsetOf(i + 1), encoding) == u'\n';
+        lineFrom(start, i - start,
+                 crlf ? QByteArrayLiteral("\r\n")
+                      : (c == u'\r' ? QByteArrayLiteral("\r") : QByteArrayLiteral("\n")));
+        if (crlf)
+            ++i;
+        start = i + 1;
+    }
+    if (start < units)
+        lineFrom(start, units - start, QByteArray());
+    return lines;
+}
+
+IniText parseText(const QByteArray &data)
+{
+    IniText ini;
+    if (data.startsWith("\xff\xfe"))
+        ini.encoding = Encoding::Utf16LE;
+    else if (data.startsWith("\xfe\xff"))
+        ini.encoding = Encoding::Utf16BE;
+    if (ini.encoding == Encoding::Bytes) {
+        ini.lines = splitLines(data);
+        return ini;
+    }
+    ini.lines = splitUtf16Lines(data, ini.encoding);
+    if (data.size() % 2 != 0)
+        ini.tail = data.right(1);
+    return ini;
+}
+
+void appendUtf16(QByteArray &out, const QByteArray &utf8, Encoding encoding)
+{
+    const QString text = QString::fromUtf8(utf8);
+    const qsizetype at = out.size();
+    out.resize(at + 2 * text.size());
+    auto *to = reinterpret_cast<uchar *>(out.data()) + at;
+    for (qsizetype i = 0; i < text.size(); ++i, to += 2) {
+        if (encoding == Encoding::Utf16LE)
+            qToLittleEndian<quint16>(text[i].unicode(), to);
+        else
+            qToBigEndian<quint16>(text[i].unicode(), to);
+    }
+}
+
+QByteArray toBytes(const IniText &ini)
+{
+    QByteArray out;
+    if (ini.encoding == Encoding::Bytes) {
+        for (const Line &line : ini.lines)
+            out += line.text + line.end;
+        return out;
+    }
+    out = ini.encoding == Encoding::Utf16LE ? QByteArrayLiteral("\xff\xfe")
+                                            : QByteArrayLiteral("\xfe\xff");
+    for (const Line &line : ini.lines) {
+        if (line.stored)
+            out += *line.stored;
+        else
+            appendUtf16(out, line.text, ini.encoding);
+        appendUtf16(out, line.end, ini.encoding);
+    }
+    return out + ini.tail;
+}
+
+// The file's own line end, taken from its first line; LF for a file without one, CRLF
+// for a UTF-16 file without one (such files come from Windows).
+QByteArray lineEndOf(const IniText &ini)
+{
+    for (const Line &line : ini.lines) {
         if (!line.end.isEmpty())
             return line.end;
     }
-    return QByteArrayLiteral("\n");
+    return ini.encoding == Encoding::Bytes ? QByteArrayLiteral("\n") : QByteArrayLiteral("\r\n");
 }
 
 enum class Kind { Other, Section, Key };
@@ -158,6 +280,48 @@ QByteArray cut(QByteArrayView text, int size)
     return text.first(std::min<qsizetype>(text.size(), size - 1)).toByteArray();
 }
 
+bool hasLineBreak(QByteArrayView text)
+{
+    return text.contains('\n') || text.contains('\r');
+}
+
+// Names that could not be found again, and line breaks that would make lines of their own,
+// are refused rather than written.
+bool writable(const ProfileValue &v)
+{
+    const QByteArrayView section = trimBlanks(v.section);
+    const QByteArrayView key = trimBlanks(v.key);
+    return !section.isEmpty() && !key.isEmpty() && !section.contains(']') && !key.contains('=') &&
+           key.front() != ';' && key.front() != '[' && !hasLineBreak(section) &&
+           !hasLineBreak(key) && !hasLineBreak(v.value);
+}
+
+// Sets one value in the text by the rules of WritePrivateProfileStringA.
+void applyValue(IniText &ini, const ProfileValue &v)
+{
+    QList<Line> &lines = ini.lines;
+    const QByteArrayView section = trimBlanks(v.section);
+    const QByteArrayView key = trimBlanks(v.key);
+    const QByteArray end = lineEndOf(ini);
+    const QByteArray keyLine = key.toByteArray() + '=' + v.value;
+    const Location at = locate(lines, section, key);
+    if (at.sectionLine < 0) {
+        if (!lines.isEmpty() && lines.back().end.isEmpty())
+            lines.back().end = end;
+        lines.append({'[' + section.toByteArray() + ']', end, std::nullopt});
+        lines.append({keyLine, end, std::nullopt});
+    } else if (at.keyLine >= 0) {
+        Line &line = lines[at.keyLine];
+        const Parsed p = parseLine(line.text);
+        line.setText(line.text.left(p.keyEnd) + '=' + v.value);
+    } else {
+        const qsizetype after = at.lastKeyLine >= 0 ? at.lastKeyLine : at.sectionLine;
+        if (lines[after].end.isEmpty())
+            lines[after].end = end;
+        lines.insert(after + 1, {keyLine, end, std::nullopt});
+    }
+}
+
 bool writeAll(int fd, const char *data, qsizetype size)
 {
     while (size > 0) {
@@ -167,49 +331,121 @@ bool writeAll(int fd, const char *data, qsizetype size)
                 continue;
             return false;
         }
-        if (written == 0)
+        if (written == 0) {
+            errno = ENOSPC;
             return false;
+        }
         data += written;
         size -= written;
     }
     return true;
 }
 
-// Replaces the file at target with data through a temporary file in the same folder, so
-// that a crash or a full disk leaves either the old file or the new one, never a torn
-// one. On failure the temporary file is removed and the old file is untouched.
-bool replaceFile(const QByteArray &target, const QByteArray &data, const struct stat *old)
+QString errnoText(const char *what, int code = errno)
+{
+    return QString::fromLatin1(what) + QStringLiteral(": ") +
+           QString::fromLocal8Bit(std::strerror(code));
+}
+
+// Our temporary files beside target: "." + its name + ".tmp-" + hexadecimal digits.
+bool isTemporaryOf(QByteArrayView name, QByteArrayView prefix)
+{
+    if (!name.startsWith(prefix) || name.size() == prefix.size() ||
+        name.size() > prefix.size() + 16)
+        return false;
+    for (const char c : name.sliced(prefix.size())) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+// Removes the temporary files that killed writes left beside target. A writer that still
+// runs holds a lock on its file from the moment it made it until the file has taken the
+// target's place; a file of ours that is unlocked and older than a few seconds has no
+// writer any more. Files of other users and anything else are left alone.
+void removeStaleTemporaries(const QByteArray &target)
 {
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash < 0    ? QByteArrayLiteral(".")
                               : slash == 0 ? QByteArrayLiteral("/")
                                            : target.left(slash);
-    const QByteArray base = target.mid(slash + 1);
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir);
+    const QByteArray prefix = '.' + target.mid(slash + 1) + ".tmp-";
+    const time_t now = ::time(nullptr);
+    while (const dirent *entry = ::readdir(dir)) {
+        if (!isTemporaryOf(QByteArrayView(entry->d_name), prefix))
+            continue;
+        struct stat st;
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+            now - st.st_mtime < StaleTemporarySeconds)
+            continue;
+        const int fd = ::openat(dirFd, entry->d_name,
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        struct stat opened;
+        if (::fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
 
+// Replaces the file at target with data through a temporary file in the same folder, so
+// that a crash or a full disk leaves either the old file or the new one, never a torn
+// one. On failure the temporary file is removed and the old file is untouched.
+bool replaceFile(const QByteArray &folder, const QByteArray &target, const QByteArray &data,
+                 const struct stat *old, QString *error)
+{
+    const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = folder + "/." + base + ".tmp-" +
                QByteArray::number(QRandomGenerator::global()->generate(), 16);
         fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd < 0 && errno != EEXIST)
+        if (fd < 0 && errno != EEXIST) {
+            *error = errnoText("cannot make a temporary file");
             return false;
+        }
     }
-    if (fd < 0)
+    if (fd < 0) {
+        *error = QStringLiteral("no free name for a temporary file");
         return false;
+    }
+    // Marks the file as one that a writer still works on; see removeStaleTemporaries. A file
+    // system without locks only loses that mark.
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
 
-    bool ok = true;
+    const char *failed = nullptr;
+    int failedErrno = 0;
+    const auto fail = [&](const char *what) {
+        failed = what;
+        failedErrno = errno;
+    };
     if (old) {
-        ok = ::fchmod(fd, old->st_mode & 07777) == 0;
+        if (::fchmod(fd, old->st_mode & 07777) != 0)
+            fail("cannot give the new file the old one's permissions");
         // Only root can hand the file back to its owner; anyone else owns what it writes.
-        if (ok && ::geteuid() == 0 && (old->st_uid != 0 || old->st_gid != 0))
+        if (!failed && ::geteuid() == 0 && (old->st_uid != 0 || old->st_gid != 0))
             (void)::fchown(fd, old->st_uid, old->st_gid);
     }
-    ok = ok && writeAll(fd, data.constData(), data.size());
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.constData(), target.constData()) == 0;
-    if (!ok) {
+    if (!failed && !writeAll(fd, data.constData(), data.size()))
+        fail("cannot write the temporary file");
+    if (!failed && ::fsync(fd) != 0)
+        fail("cannot flush the temporary file to disk");
+    if (::close(fd) != 0 && !failed)
+        fail("cannot close the temporary file");
+    if (!failed && ::rename(temp.constData(), target.constData()) != 0)
+        fail("cannot put the new file in the old one's place");
+    if (failed) {
+        *error = errnoText(failed, failedErrno);
         ::unlink(temp.constData());
         return false;
     }
@@ -223,9 +459,70 @@ bool replaceFile(const QByteArray &target, const QByteArray &data, const struct 
     return true;
 }
 
-bool hasLineBreak(QByteArrayView text)
+bool writeValues(const QList<ProfileValue> &values, const QString &filePath, QString *error)
 {
-    return text.contains('\n') || text.contains('\r');
+    for (const ProfileValue &v : values) {
+        if (!writable(v)) {
+            *error = QStringLiteral("a section or key that could not be read back: [") +
+                     QString::fromUtf8(v.section) + QStringLiteral("] ") + QString::fromUtf8(v.key);
+            return false;
+        }
+    }
+
+    QByteArray target = QFile::encodeName(filePath);
+    if (target.isEmpty()) {
+        *error = QStringLiteral("no file name");
+        return false;
+    }
+    // Writing through a link keeps the link and replaces the file it points to.
+    const QFileInfo info(filePath);
+    if (info.isSymLink()) {
+        const QString resolved = info.canonicalFilePath();
+        if (!resolved.isEmpty())
+            target = QFile::encodeName(resolved);
+    }
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0    ? QByteArrayLiteral(".")
+                              : slash == 0 ? QByteArrayLiteral("/")
+                                           : target.left(slash);
+
+    struct stat old;
+    const bool hadFile = ::stat(target.constData(), &old) == 0;
+    if (!hadFile && errno != ENOENT) {
+        *error = errnoText("cannot look at the file");
+        return false;
+    }
+    QByteArray data;
+    if (hadFile) {
+        // Never replace a folder or a device with a settings file.
+        if (!S_ISREG(old.st_mode)) {
+            *error = QStringLiteral("not a regular file");
+            return false;
+        }
+        // The new file takes the old one's place by a rename, which the folder allows even
+        // where the file itself may not be written: a read-only file, or another user's,
+        // must fail as writing it in place would.
+        if (!(old.st_mode & S_IWUSR) || ::access(target.constData(), W_OK) != 0) {
+            *error = QStringLiteral("the file is read-only or not ours to write");
+            return false;
+        }
+        ReadResult content = Files::readWholeFile(target);
+        if (!content.ok()) {
+            *error = QStringLiteral("cannot read the file");
+            return false;
+        }
+        data = std::move(content.bytes);
+    }
+
+    IniText ini = parseText(data);
+    for (const ProfileValue &v : values)
+        applyValue(ini, v);
+    const QByteArray result = toBytes(ini);
+
+    removeStaleTemporaries(target);
+    if (hadFile && result == data)
+        return true;
+    return replaceFile(folder, target, result, hadFile ? &old : nullptr, error);
 }
 
 } // namespace
@@ -246,81 +543,22 @@ QByteArray GetPrivateProfileStringA(const QByteArray &section, const QByteArray 
     const ReadResult read = Files::readWholeFile(filePath);
     if (!read.ok())
         return cut(fallback, size);
-    const QList<Line> lines = splitLines(read.bytes);
-    const Location at = locate(lines, wantedSection, wantedKey);
+    const IniText ini = parseText(read.bytes);
+    const Location at = locate(ini.lines, wantedSection, wantedKey);
     if (at.keyLine < 0)
         return cut(fallback, size);
-    return cut(unquote(parseLine(lines[at.keyLine].text).value), size);
+    return cut(unquote(parseLine(ini.lines[at.keyLine].text).value), size);
 }
 
 bool WritePrivateProfileStringA(const QByteArray &section, const QByteArray &key,
                                 const QByteArray &value, const QString &filePath)
 {
-    const QByteArrayView wantedSection = trimBlanks(section);
-    const QByteArrayView wantedKey = trimBlanks(key);
-    // Names that could not be found again, and line breaks that would make lines of
-    // their own, are refused rather than written.
-    if (wantedSection.isEmpty() || wantedKey.isEmpty() || wantedSection.contains(']') ||
-        wantedKey.contains('=') || wantedKey.front() == ';' || wantedKey.front() == '[' ||
-        hasLineBreak(wantedSection) || hasLineBreak(wantedKey) || hasLineBreak(value))
-        return false;
+    QString ignored;
+    return writeValues({{section, key, value}}, filePath, &ignored);
+}
 
-    QByteArray target = QFile::encodeName(filePath);
-    if (target.isEmpty())
-        return false;
-    // Writing through a link keeps the link and replaces the file it points to.
-    const QFileInfo info(filePath);
-    if (info.isSymLink()) {
-        const QString resolved = info.canonicalFilePath();
-        if (!resolved.isEmpty())
-            target = QFile::encodeName(resolved);
-    }
-
-    struct stat old;
-    const bool hadFile = ::stat(target.constData(), &old) == 0;
-    if (!hadFile && errno != ENOENT)
-        return false;
-    QByteArray data;
-    if (hadFile) {
-        // Never replace a folder or a device with a settings file.
-        if (!S_ISREG(old.st_mode))
-            return false;
-        // The new file takes the old one's place by a rename, which the folder allows even
-        // where the file itself may not be written: a read-only file, or another user's,
-        // must fail as writing it in place would.
-        if (!(old.st_mode & S_IWUSR) || ::access(target.constData(), W_OK) != 0)
-            return false;
-        ReadResult content = Files::readWholeFile(target);
-        if (!content.ok())
-            return false;
-        data = std::move(content.bytes);
-    }
-
-    QList<Line> lines = splitLines(data);
-    const QByteArray end = lineEndOf(lines);
-    const QByteArray keyLine = wantedKey.toByteArray() + '=' + value;
-    const Location at = locate(lines, wantedSection, wantedKey);
-    if (at.sectionLine < 0) {
-        if (!lines.isEmpty() && lines.back().end.isEmpty())
-            lines.back().end = end;
-        lines.append({'[' + wantedSection.toByteArray() + ']', end});
-        lines.append({keyLine, end});
-    } else if (at.keyLine >= 0) {
-        Line &line = lines[at.keyLine];
-        const Parsed p = parseLine(line.text);
-        line.text = line.text.left(p.keyEnd) + '=' + value;
-    } else {
-        const qsizetype after = at.lastKeyLine >= 0 ? at.lastKeyLine : at.sectionLine;
-        if (lines[after].end.isEmpty())
-            lines[after].end = end;
-        lines.insert(after + 1, {keyLine, end});
-    }
-
-    QByteArray result;
-    result.reserve(data.size() + keyLine.size() + wantedSection.size() + 8);
-    for (const Line &line : std::as_const(lines))
-        result += line.text + line.end;
-    if (hadFile && result == data)
-        return true;
-    return replaceFile(target, result, hadFile ? &old : nullptr);
+bool writeProfileValues(const QList<ProfileValue> &values, const QString &filePath, QString *error)
+{
+    QString ignored;
+    return writeValues(values, filePath, error ? error : &ignored);
 }

@@ -62,7 +62,7 @@ QString filePath(const QString &programFolder)
 
 ProfileAccess ProfileAccess::system()
 {
-    return {GetPrivateProfileStringA, WritePrivateProfileStringA};
+    return {GetPrivateProfileStringA, writeProfileValues};
 }
 
 void RestoreSettings(BarPlacement &placement, const QString &iniPath)
@@ -70,9 +70,14 @@ void RestoreSettings(BarPlacement &placement, const QString &iniPath)
     RestoreSettings(placement, iniPath, ProfileAccess::system());
 }
 
-void SaveSettings(const BarPlacement &placement, const QString &iniPath)
+bool SaveSettings(const BarPlacement &placement, const QString &iniPath)
 {
-    SaveSettings(placement, iniPath, ProfileAccess::system());
+    return SaveSettings(placement, iniPath, ProfileAccess::system());
+}
+
+bool writeRows(const QList<ProfileValue> &rows, const QString &iniPath)
+{
+    return writeRows(rows, iniPath, ProfileAccess::system());
 }
 
 void RestoreSettings(BarPlacement &placement, const QString &iniPath, const ProfileAccess &profile)
@@ -110,8 +115,7 @@ void RestoreSettings(BarPlacement &placement, const QString &iniPath, const Prof
     placement.ApplyDocking();
 }
 
-void SaveSettings(const BarPlacement &placement, const QString &iniPath,
-                  const ProfileAccess &profile)
+QList<ProfileValue> rows(const BarPlacement &placement)
 {
     const BarHost &host = placement.host();
     const PlacementState &state = placement.state;
@@ -124,20 +128,32 @@ void SaveSettings(const BarPlacement &placement, const QString &iniPath,
     const QByteArray clipLeft = state.ClipboardTextTucked
                                     ? QByteArray::number(state.ClipboardTextHomeLeft)
                                     : positionText(clip.left);
-
-    // Each write stands alone: a failed one must not keep the others from being written,
-    // nor stop the closing. The user is not told; the log says what failed.
-    const auto write = [&](const QByteArray &section, const QByteArray &key,
-                           const QByteArray &value) {
-        if (!profile.write(section, key, value, iniPath))
-            qCWarning(lcSettings) << "could not write" << section << key << "to" << iniPath;
+    return {
+        {SectionLeft, KeyPadBar, padLeft},
+        {SectionTop, KeyPadBar, positionText(pad.top)},
+        {SectionLeft, KeyClipBar, clipLeft},
+        {SectionTop, KeyClipBar, positionText(clip.top)},
+        {SectionFormStatus, KeyClipVisible, boolText(host.clipboardBarVisible())},
+        {SectionDocking, KeyDockForms, boolText(state.DockForms)},
     };
-    write(SectionLeft, KeyPadBar, padLeft);
-    write(SectionTop, KeyPadBar, positionText(pad.top));
-    write(SectionLeft, KeyClipBar, clipLeft);
-    write(SectionTop, KeyClipBar, positionText(clip.top));
-    write(SectionFormStatus, KeyClipVisible, boolText(host.clipboardBarVisible()));
-    write(SectionDocking, KeyDockForms, boolText(state.DockForms));
+}
+
+bool writeRows(const QList<ProfileValue> &rows, const QString &iniPath,
+               const ProfileAccess &profile)
+{
+    // The user is not told: the bars go on working, and the next save tries again. The log
+    // says what failed.
+    QString error;
+    if (profile.write(rows, iniPath, &error))
+        return true;
+    qCWarning(lcSettings).noquote() << "could not save the settings to" << iniPath << "-" << error;
+    return false;
+}
+
+bool SaveSettings(const BarPlacement &placement, const QString &iniPath,
+                  const ProfileAccess &profile)
+{
+    return writeRows(rows(placement), iniPath, profile);
 }
 
 } // namespace Settings

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/profile.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -12,26 +15,38 @@ class BarPlacement;
 namespace Settings {
 QString filePath(const QString &programFolder); // program folder + "/Quillet.ini"
 
-// The two profile functions every value goes through, one value per call. system() gives
-// GetPrivateProfileStringA and WritePrivateProfileStringA; tests put recorders in their
-// place to see each call and to make single writes fail.
+// The profile functions the settings go through: values are read one per call, and the
+// six rows of a save are written in one replacement of the file. system() gives
+// GetPrivateProfileStringA and writeProfileValues; tests put recorders in their place to
+// see each call and to make writes fail.
 struct ProfileAccess
 {
     std::function<QByteArray(const QByteArray &section, const QByteArray &key,
                              const QByteArray &defaultValue, int size, const QString &filePath)>
         read;
-    std::function<bool(const QByteArray &section, const QByteArray &key, const QByteArray &value,
-                       const QString &filePath)>
+    std::function<bool(const QList<ProfileValue> &values, const QString &filePath, QString *error)>
         write;
 
     static ProfileAccess system();
 };
 
+// The six rows as a save writes them, in order: both bars' lefts and tops (a tucked bar at
+// its home left), whether the clipboard text bar is shown, and the docking.
+QList<ProfileValue> rows(const BarPlacement &placement);
+
 // Reads the six rows in order and applies each at once.
 void RestoreSettings(BarPlacement &placement, const QString &iniPath);
 void RestoreSettings(BarPlacement &placement, const QString &iniPath, const ProfileAccess &profile);
-// Writes the six rows in order; a failed write is ignored.
-void SaveSettings(const BarPlacement &placement, const QString &iniPath);
-void SaveSettings(const BarPlacement &placement, const QString &iniPath,
+
+// Writes the rows in one replacement of the file: afterwards the file holds all of them or,
+// when the write failed, is as it was. A failure is logged and not shown to the user.
+// Returns whether the rows were written.
+bool writeRows(const QList<ProfileValue> &rows, const QString &iniPath);
+bool writeRows(const QList<ProfileValue> &rows, const QString &iniPath,
+               const ProfileAccess &profile);
+
+// Writes the six rows of placement, as writeRows.
+bool SaveSettings(const BarPlacement &placement, const QString &iniPath);
+bool SaveSettings(const BarPlacement &placement, const QString &iniPath,
                   const ProfileAccess &profile);
 } // namespace Settings

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -45,16 +46,20 @@ protected:
     void endProgram() override { ++ends; }
 };
 
-// A desktop that notes what the program had done when a message box came.
+// A desktop that notes what the program had done when a message box came, and can do
+// something while the box is open.
 class WatchingDesktop : public FakeDesktop
 {
 public:
     using FakeDesktop::FakeDesktop;
     QStringList stateAtMessage;
+    std::function<void()> whileOpen;
 
     void messageBox(const QString &text, MessageStyle style, const QString &title) override
     {
         FakeDesktop::messageBox(text, style, title);
+        if (whileOpen)
+            whileOpen();
         QStringList state;
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (qobject_cast<BarWindow *>(w))
@@ -107,6 +112,8 @@ struct Program
             return false;
         app = std::make_unique<TestApp>(desktop, clipboard);
         app->start();
+        if (app->isClosing())
+            return false;
         return QTest::qWaitForWindowExposed(pad());
     }
 };
@@ -131,6 +138,12 @@ private slots:
     void closingPaths();
     void closingWritesOnce();
     void sigtermWritesSettings();
+    void closingDuringFolderReport_data();
+    void closingDuringFolderReport();
+    void savedOnceStateSettles_data();
+    void savedOnceStateSettles();
+    void nothingChangedNothingSaved();
+    void lostXServerSavesWhatChanged();
     void contextMenuOpensOnSurfaceAndName_data();
     void contextMenuOpensOnSurfaceAndName();
     void menuSetsDockAvailabilityFirst();
@@ -252,7 +265,8 @@ void TestQuilletApp::closingWritesOnce()
     p.pad()->close();
     p.app->closeProgram();
     QVERIFY(!QFileInfo::exists(p.ini()));
-    QCOMPARE(p.app->ends, 1);
+    // Each request still asks the event loop to end: none is lost behind the first.
+    QCOMPARE(p.app->ends, 3);
 }
 
 void TestQuilletApp::sigtermWritesSettings()
@@ -264,6 +278,135 @@ void TestQuilletApp::sigtermWritesSettings()
     QTRY_VERIFY(p.app->isClosing());
     QCOMPARE(p.app->ends, 1);
     QVERIFY(p.readIni().contains("[Docking Status]"));
+}
+
+void TestQuilletApp::closingDuringFolderReport_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("SIGTERM") << "signal";
+    QTest::newRow("application quits") << "quit";
+}
+
+// Asked to close while the start-up's folder report is open: the program ends without
+// reading or writing the settings and shows no bar; a later request ends it as well.
+void TestQuilletApp::closingDuringFolderReport()
+{
+    QFETCH(QString, how);
+    Program p;
+    QFile plain(p.padsFolder());
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    p.writeIni(SixRows);
+    p.desktop.whileOpen = [&p, how] {
+        if (how == QLatin1String("signal")) {
+            ::raise(SIGTERM); // reaches the program through the box's event loop
+            QTRY_VERIFY(p.app->isClosing());
+        } else {
+            QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+        }
+    };
+    QVERIFY(!p.start());
+
+    QCOMPARE(p.desktop.messages.size(), 1);
+    QCOMPARE(p.desktop.messages[0].title, QStringLiteral("Folder path error"));
+    QVERIFY(p.app->isClosing());
+    QCOMPARE(p.app->ends, 1);
+    QVERIFY(!p.pad()->isVisible());
+    QVERIFY(!p.clip()->isVisible());
+    QCOMPARE(p.readIni(), SixRows);
+
+    p.pad()->mnuExit()->trigger();
+    QCOMPARE(p.app->ends, 2);
+    QCOMPARE(p.readIni(), SixRows);
+}
+
+void TestQuilletApp::savedOnceStateSettles_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QByteArray>("saved");
+
+    QTest::newRow("drag of the PAD bar") << "drag" << QByteArray("LocalPadsForm=900\r\n");
+    QTest::newRow("drag of the clipboard text bar")
+        << "clipdrag" << QByteArray("ClipboardTextForm=2400\r\n[Position Top]");
+    QTest::newRow("show the clipboard text bar")
+        << "show" << QByteArray("ClipboardTextFormVisible=True\r\n");
+    QTest::newRow("dock") << "dock" << QByteArray("DockForms=True\r\n");
+    QTest::newRow("default places") << "default" << QByteArray("ClipboardTextFormVisible=True\r\n");
+}
+
+// A change is written once it has settled, not while a drag runs, and without the program
+// closing.
+void TestQuilletApp::savedOnceStateSettles()
+{
+    QFETCH(QString, change);
+    QFETCH(QByteArray, saved);
+    Program p;
+    p.writeIni(SixRows);
+    QVERIFY(p.start());
+    QVERIFY(!p.app->isSavePending());
+
+    FrmLocalPADs *bar = p.pad();
+    if (change == QLatin1String("drag") || change == QLatin1String("clipdrag")) {
+        BarWindow *window = change == QLatin1String("drag") ? static_cast<BarWindow *>(bar)
+                                                            : static_cast<BarWindow *>(p.clip());
+        if (window == p.clip())
+            bar->mnuClipboardState()->trigger(); // shown, so that it takes the mouse
+        // Ten moves of 4 px to the left; the bar follows the mouse, so each move is taken
+        // from where the bar stands by then.
+        const QPoint at(window->width() - 20, 8);
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        for (int i = 1; i <= 10; ++i)
+            QTest::mouseMove(window, at - QPoint(4, 0));
+        QVERIFY(!p.app->isSavePending()); // never during a drag
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at - QPoint(4, 0));
+    } else if (change == QLatin1String("show")) {
+        bar->mnuClipboardState()->trigger();
+    } else if (change == QLatin1String("dock")) {
+        bar->mnuDocked()->trigger();
+    } else {
+        bar->mnuDefaultStartupPosition()->trigger();
+    }
+    QVERIFY(p.app->isSavePending());
+    QCOMPARE(p.readIni(), SixRows); // not yet: the state may still change
+    QTRY_VERIFY_WITH_TIMEOUT(p.readIni() != SixRows, 10000);
+    QVERIFY2(p.readIni().contains(saved), p.readIni().constData());
+    QVERIFY(!p.app->isSavePending());
+    QVERIFY(!p.app->isClosing());
+}
+
+void TestQuilletApp::nothingChangedNothingSaved()
+{
+    Program p;
+    p.writeIni(SixRows);
+    QVERIFY(p.start());
+    // A click without a move, a double-click that tucks and one that untucks.
+    QTest::mouseClick(p.pad(), Qt::LeftButton, {}, QPoint(780, 8));
+    QVERIFY(!p.app->isSavePending());
+    QTest::mouseDClick(p.pad(), Qt::LeftButton, {}, QPoint(780, 8));
+    QVERIFY(p.app->placement().state.LocalPadsTucked);
+    QVERIFY(!p.app->isSavePending()); // the stored row is the home place, as before
+    const QPoint square(p.pad()->width() - 8, 8);
+    QTest::mouseDClick(p.pad(), Qt::LeftButton, {}, square);
+    QVERIFY(!p.app->placement().state.LocalPadsTucked);
+    QVERIFY(!p.app->isSavePending());
+    QCOMPARE(p.readIni(), SixRows);
+}
+
+// Qt ends the process at once when the X server goes; its warning is the last moment to
+// write what changed since the last save.
+void TestQuilletApp::lostXServerSavesWhatChanged()
+{
+    Program p;
+    p.writeIni(SixRows);
+    QVERIFY(p.start());
+    p.pad()->mnuDocked()->trigger();
+    QVERIFY(p.app->isSavePending());
+
+    QTest::ignoreMessage(QtWarningMsg,
+                         "The X11 connection broke (error 1). Did the X11 server die?");
+    qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+    QVERIFY2(p.readIni().contains("DockForms=True\r\n"), p.readIni().constData());
+    QVERIFY(!p.app->isSavePending());
 }
 
 void TestQuilletApp::contextMenuOpensOnSurfaceAndName_data()

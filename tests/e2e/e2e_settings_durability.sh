@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Saving Quillet.ini at closing never damages it: a full disk, a failing fsync or a failing
 # rename leave the previous file byte for byte (and no temporary file behind), and a kill -9
-# at any moment of a save leaves the old file, the new one, or one between them made of
-# whole lines. Failures are injected with strace; the full disk is a tmpfs in a private
-# mount namespace.
+# at any moment of a save leaves either the old file or the new one, all six rows old or all
+# six new. A temporary file that a killed save left behind is removed by the next save.
+# Failures and kills are injected with strace; the full disk is a tmpfs in a private mount
+# namespace.
 # Usage: e2e_settings_durability.sh QUILLET_BINARY LIB_SH FIXTURE_FOLDER
 . "$(dirname "$0")/common.sh"
 
@@ -89,20 +90,56 @@ XDG_RUNTIME_DIR="$E2E_RUNTIME" HOME="$E2E_HOME" "${namespace[@]}" \
     fail "the save on a full disk (see above)"
 note "full disk: Quillet.ini kept"
 
-# --- kill -9 at different moments of a save made slow on purpose: every fsync and rename
-# waits 150 ms, so the kills land before, inside and after the save's steps. The
-# settings are written one value at a time, so a file between the old and the new one is
-# fine as long as each line is whole: line by line it must be the old line or the new one.
+# --- kill -9 at each step of the save: the rows are written to a temporary file in one
+# write, which is flushed, renamed over Quillet.ini, and the folder flushed. Whatever step
+# the kill lands on, the file is the old one or the new one, never a mix.
 [ "$(wc -l <"$OLD")" = "$(wc -l <"$NEW")" ] ||
     fail "the save did not replace the values in place"
-# whole_lines: each line of Quillet.ini is the same line of the old or of the new file, and
-# nothing is missing or added.
-whole_lines() {
-    [ "$(wc -c <"$E2E_INI")" -gt 0 ] && [ "$(wc -l <"$E2E_INI")" = "$(wc -l <"$OLD")" ] &&
-        [ "$(tail -c 1 "$E2E_INI" | od -An -c | tr -d ' ')" = '\n' ] &&
-        paste "$E2E_INI" "$OLD" "$NEW" | awk -F '\t' '$1 != $2 && $1 != $3 { bad = 1 } END { exit bad }'
+# killed_save WHAT STRACE_INJECTION EXPECTED: restores the old file, starts quillet under
+# strace, which kills it with SIGKILL at that system call of the save, closes the program
+# and checks that Quillet.ini is the EXPECTED (old or new) file.
+killed_save() {
+    local what=$1 inject=$2 expected=$3
+    cp "$OLD" "$E2E_INI"
+    start_and_wait -o "$E2E_TMP/strace-kill.log" -e trace=fsync,rename,renameat,renameat2 \
+        -e inject="$inject"
+    kill -TERM "$QUILLET"
+    e2e_wait_exit "$TOP" 20
+    grep -q 'killed by SIGKILL' "$E2E_TMP/strace-kill.log" ||
+        fail "quillet was not killed $what: $(tail -n 3 "$E2E_TMP/strace-kill.log")"
+    if [ "$expected" = old ]; then
+        cmp -s "$OLD" "$E2E_INI" || fail "kill -9 $what did not leave the old Quillet.ini"
+    else
+        cmp -s "$NEW" "$E2E_INI" || fail "kill -9 $what did not leave the new Quillet.ini"
+    fi
+    note "kill -9 $what: the $expected file"
 }
-for delay_ms in 50 400 900 1500 2200 3000; do
+killed_save "before the temporary file is flushed" fsync:signal=KILL:when=1 old
+killed_save "before the rename" rename,renameat,renameat2:signal=KILL old
+killed_save "before the folder is flushed" fsync:signal=KILL:when=2 new
+
+# What the save killed before its rename left behind goes with the next save; a leftover
+# is taken for a live writer's while it is a few seconds young, so age it first.
+cp "$OLD" "$E2E_INI"
+start_and_wait -o "$E2E_TMP/strace-kill.log" -e trace=rename,renameat,renameat2 \
+    -e inject=rename,renameat,renameat2:signal=KILL
+kill -TERM "$QUILLET"
+e2e_wait_exit "$TOP" 20
+leftovers=("$E2E_PROG"/.Quillet.ini.tmp-*)
+[ -f "${leftovers[0]}" ] || fail "the killed save left no temporary file to remove"
+cmp -s "${leftovers[0]}" "$NEW" || fail "the leftover does not hold the whole new file"
+touch -d '-1 minute' "${leftovers[@]}"
+start_and_wait
+stop
+[ "$status" = 0 ] || fail "quillet ended with status $status"
+cmp -s "$NEW" "$E2E_INI" || fail "the save after a killed one did not write the new file"
+[ "$(program_files "$E2E_PROG")" = "$files_before" ] ||
+    fail "the next save left the killed save's temporary file: $(program_files "$E2E_PROG")"
+note "the next save removed what a killed save left behind"
+
+# --- kill -9 at different moments of a save made slow on purpose: every fsync and rename
+# waits 150 ms, so the kills land before, inside and after the save's steps.
+for delay_ms in 50 150 250 350 500 700; do
     cp "$OLD" "$E2E_INI"
     log="$E2E_TMP/strace-slow.log"
     start_and_wait -o "$log" -e trace=fsync,rename,renameat,renameat2 \
@@ -115,16 +152,13 @@ for delay_ms in 50 400 900 1500 2200 3000; do
         result="the old file"
     elif cmp -s "$NEW" "$E2E_INI"; then
         result="the new file"
-    elif whole_lines; then
-        result="whole lines, partly new"
     else
         od -c "$E2E_INI" | head -n 20 >&2
-        fail "kill -9 ${delay_ms} ms into closing left a torn Quillet.ini"
+        fail "kill -9 ${delay_ms} ms into closing left a Quillet.ini that is neither the old nor the new one"
     fi
     note "kill -9 after ${delay_ms} ms: $result"
-    # A killed copy must not block the next start (the next round checks it); a stray
-    # temporary file is allowed.
-    find "$E2E_PROG" -maxdepth 1 -name '.Quillet.ini.*' -delete
+    # A killed copy must not block the next start (the next round checks it).
+    find "$E2E_PROG" -maxdepth 1 -name '.Quillet.ini.tmp-*' -delete
 done
 
 note "passed"

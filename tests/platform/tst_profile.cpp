@@ -6,8 +6,10 @@
 #include <QTest>
 
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -56,6 +58,48 @@ bool setImmutable(const QString &path, bool on)
     return ok;
 }
 
+// text in UTF-16 with its byte-order mark, as Windows writes a Unicode profile file.
+QByteArray inUtf16(const QString &text, bool bigEndian)
+{
+    QByteArray bytes = bigEndian ? QByteArray("\xfe\xff") : QByteArray("\xff\xfe");
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xff);
+        bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+    }
+    return bytes;
+}
+
+// Rows written as "Section|key|value" lines, one row a line.
+QList<ProfileValue> rowsOf(const QByteArray &text)
+{
+    QList<ProfileValue> rows;
+    for (const QByteArray &line : text.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> parts = line.split('|');
+        rows.append({parts.value(0), parts.value(1), parts.value(2)});
+    }
+    return rows;
+}
+
+// The six rows of the settings as a save writes them.
+const QByteArray SixRows = "Position Left|LocalPadsForm|3600\n"
+                           "Position Top|LocalPadsForm|14850\n"
+                           "Position Left|ClipboardTextForm|-120\n"
+                           "Position Top|ClipboardTextForm|127.5\n"
+                           "Form Status|ClipboardTextFormVisible|True\n"
+                           "Docking Status|DockForms|False\n";
+
+// Sets the modification time of path to seconds ago.
+bool age(const QString &path, int seconds)
+{
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = ::time(nullptr) - seconds;
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) ==
+           0;
+}
+
 } // namespace
 
 class TestProfile : public QObject
@@ -76,6 +120,16 @@ private slots:
     void writeRefusesUnfindableNames_data();
     void writeRefusesUnfindableNames();
     void writeKeepsModeAndLink();
+
+    void batchEqualsSingleWrites_data();
+    void batchEqualsSingleWrites();
+    void batchRefusedWhole();
+    void batchReplacesFileOnce();
+    void utf16_data();
+    void utf16();
+    void utf16KeepsWhatUtf8CannotCarry();
+    void staleTemporaries_data();
+    void staleTemporaries();
 
     void failedSaveUnderRegularFile();
     void failedSaveFolderNotWritable();
@@ -425,6 +479,233 @@ void TestProfile::writeKeepsModeAndLink()
              (QStringList{QStringLiteral("Quillet.ini"), QStringLiteral("link.ini")}));
 }
 
+void TestProfile::batchEqualsSingleWrites_data()
+{
+    QTest::addColumn<QByteArray>("before"); // null: no file
+    QTest::addColumn<QByteArray>("rows");
+
+    QTest::newRow("no file") << QByteArray() << SixRows;
+    QTest::newRow("empty file") << QByteArray("") << SixRows;
+    QTest::newRow("a file of an earlier save")
+        << QByteArray("[Position Left]\nLocalPadsForm=795\nClipboardTextForm=5400\n"
+                      "[Position Top]\nLocalPadsForm=9000\nClipboardTextForm=135\n"
+                      "[Form Status]\nClipboardTextFormVisible=False\n"
+                      "[Docking Status]\nDockForms=True\n")
+        << SixRows;
+    QTest::newRow("the user's comments and sections, CRLF")
+        << QByteArray("; mine\r\n[Mine]\r\n  Colour = \"blue\"  \r\n\r\n[position left]\r\n"
+                      "LocalPadsForm=1\r\n; clipboard bar next\r\nOther=x\r\n"
+                      "[Docking Status]\r\nDockForms=1\r\n[Last]\r\nx=y")
+        << SixRows;
+    QTest::newRow("duplicates, CR only")
+        << QByteArray("[Position Top]\rLocalPadsForm=1\rLocalPadsForm=2\r[Position Top]\r"
+                      "ClipboardTextForm=3\r")
+        << SixRows;
+    QTest::newRow("one key set twice: the last value stays")
+        << QByteArray("[A]\nk=0\n") << QByteArray("A|k|1\nB|j|2\nA|k|3\n");
+}
+
+// The batch follows the same rules as the single writes, one value after the other.
+void TestProfile::batchEqualsSingleWrites()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, rows);
+
+    const QString single = m_dir->filePath(QStringLiteral("single.ini"));
+    const QString batch = m_dir->filePath(QStringLiteral("batch.ini"));
+    if (!before.isNull()) {
+        writeBytes(single, before);
+        writeBytes(batch, before);
+    }
+    for (const ProfileValue &row : rowsOf(rows))
+        QVERIFY(WritePrivateProfileStringA(row.section, row.key, row.value, single));
+    QString error;
+    QVERIFY(writeProfileValues(rowsOf(rows), batch, &error));
+    QVERIFY(error.isEmpty());
+    QCOMPARE(readBytes(batch), readBytes(single));
+    QCOMPARE(entriesOf(m_dir->path()),
+             (QStringList{QStringLiteral("batch.ini"), QStringLiteral("single.ini")}));
+}
+
+void TestProfile::batchRefusedWhole()
+{
+    const QByteArray before = "[Position Left]\nLocalPadsForm=1\n";
+    writeBytes(m_ini, before);
+    QString error;
+    QVERIFY(!writeProfileValues(rowsOf(SixRows + "Bad]|k|v\n"), m_ini, &error));
+    QVERIFY2(error.contains(QStringLiteral("Bad]")), qPrintable(error));
+    QCOMPARE(readBytes(m_ini), before);
+}
+
+// However many values change, the file is replaced once: a single new file takes the old
+// one's place, and a batch that changes nothing leaves the file alone.
+void TestProfile::batchReplacesFileOnce()
+{
+    writeBytes(m_ini, "[Mine]\nx=1\n");
+    struct stat st;
+    QVERIFY(::stat(QFile::encodeName(m_ini).constData(), &st) == 0);
+    const ino_t first = st.st_ino;
+    // A hard link keeps the old file alive, so its inode cannot come back for the new one.
+    const QString keep = m_dir->filePath(QStringLiteral("old"));
+    QVERIFY(::link(QFile::encodeName(m_ini).constData(), QFile::encodeName(keep).constData()) == 0);
+
+    QVERIFY(writeProfileValues(rowsOf(SixRows), m_ini));
+    QVERIFY(::stat(QFile::encodeName(m_ini).constData(), &st) == 0);
+    QVERIFY(st.st_ino != first);
+    QCOMPARE(st.st_nlink, nlink_t(1));
+    QCOMPARE(readBytes(keep), QByteArray("[Mine]\nx=1\n"));
+
+    const ino_t second = st.st_ino;
+    QVERIFY(writeProfileValues(rowsOf(SixRows), m_ini));
+    QVERIFY(::stat(QFile::encodeName(m_ini).constData(), &st) == 0);
+    QCOMPARE(st.st_ino, second);
+}
+
+void TestProfile::utf16_data()
+{
+    QTest::addColumn<bool>("bigEndian");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("read");
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<QString>("after");
+
+    const QByteArray twoRows = "Position Left|LocalPadsForm|3600\nForm Status|"
+                               "ClipboardTextFormVisible|True\n";
+    for (const bool big : {false, true}) {
+        const char *order = big ? "BE" : "LE";
+        QTest::addRow("%s, CRLF, the user's lines kept", order)
+            << big
+            << QStringLiteral("; caf\u00e9 \u2615\r\n[Position Left]\r\nLocalPadsForm=795\r\n"
+                              "[Mine]\r\nx=\u00fc\r\n")
+            << QByteArray("Position Left") << QByteArray("LocalPadsForm") << QByteArray("795")
+            << twoRows
+            << QStringLiteral("; caf\u00e9 \u2615\r\n[Position Left]\r\nLocalPadsForm=3600\r\n"
+                              "[Mine]\r\nx=\u00fc\r\n[Form Status]\r\n"
+                              "ClipboardTextFormVisible=True\r\n");
+        QTest::addRow("%s, LF stays LF", order)
+            << big << QStringLiteral("[Form Status]\nClipboardTextFormVisible=0\n")
+            << QByteArray("form status") << QByteArray("clipboardtextformvisible")
+            << QByteArray("0") << twoRows
+            << QStringLiteral("[Form Status]\nClipboardTextFormVisible=True\n"
+                              "[Position Left]\nLocalPadsForm=3600\n");
+        QTest::addRow("%s, only the mark: CRLF lines", order)
+            << big << QString() << QByteArray("Position Left") << QByteArray("LocalPadsForm")
+            << QByteArray("d") << twoRows
+            << QStringLiteral("[Position Left]\r\nLocalPadsForm=3600\r\n[Form Status]\r\n"
+                              "ClipboardTextFormVisible=True\r\n");
+        QTest::addRow("%s, a value beyond ASCII reads as UTF-8", order)
+            << big << QStringLiteral("[A]\r\nk=\u00e9t\u00e9\r\n") << QByteArray("A")
+            << QByteArray("k") << QByteArray("\xc3\xa9t\xc3\xa9") << QByteArray("A|k|\xc3\xa0\n")
+            << QStringLiteral("[A]\r\nk=\u00e0\r\n");
+    }
+}
+
+// A profile file in UTF-16 (as Windows keeps a Unicode one) is read, and written back in
+// UTF-16 with its mark, never with 8-bit lines in between.
+void TestProfile::utf16()
+{
+    QFETCH(bool, bigEndian);
+    QFETCH(QString, before);
+    QFETCH(QByteArray, section);
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, read);
+    QFETCH(QByteArray, rows);
+    QFETCH(QString, after);
+
+    writeBytes(m_ini, inUtf16(before, bigEndian));
+    QCOMPARE(GetPrivateProfileStringA(section, key, "d", 80, m_ini), read);
+    QVERIFY(writeProfileValues(rowsOf(rows), m_ini));
+    QCOMPARE(readBytes(m_ini), inUtf16(after, bigEndian));
+}
+
+// A line nobody changes is written back exactly as it was, also where UTF-8 could not carry
+// it (a lone surrogate), and an odd last byte stays.
+void TestProfile::utf16KeepsWhatUtf8CannotCarry()
+{
+    const QString before = QStringLiteral("; a\r\n[A]\r\nk=1\r\n");
+    QString odd = before;
+    odd[2] = QChar(0xd800);
+    QByteArray bytes = inUtf16(odd, false) + 'x';
+    writeBytes(m_ini, bytes);
+
+    QVERIFY(WritePrivateProfileStringA("A", "k", "22", m_ini));
+    QString expected = QStringLiteral("; a\r\n[A]\r\nk=22\r\n");
+    expected[2] = QChar(0xd800);
+    QCOMPARE(readBytes(m_ini), inUtf16(expected, false) + 'x');
+}
+
+void TestProfile::staleTemporaries_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind"); // file, folder, link
+    QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<bool>("locked"); // a writer still holds it
+    QTest::addColumn<bool>("removed");
+
+    QTest::newRow("left by a killed save") << ".Quillet.ini.tmp-1a2b3c4d"
+                                           << "file" << 60 << false << true;
+    QTest::newRow("a few seconds old: may be a writer's that has not locked it yet")
+        << ".Quillet.ini.tmp-1a2b3c4d"
+        << "file" << 2 << false << false;
+    QTest::newRow("held by a writer") << ".Quillet.ini.tmp-1a2b3c4d"
+                                      << "file" << 3600 << true << false;
+    QTest::newRow("not hexadecimal") << ".Quillet.ini.tmp-1a2z"
+                                     << "file" << 60 << false << false;
+    QTest::newRow("no digits") << ".Quillet.ini.tmp-"
+                               << "file" << 60 << false << false;
+    QTest::newRow("too many digits") << ".Quillet.ini.tmp-0123456789abcdef0"
+                                     << "file" << 60 << false << false;
+    QTest::newRow("another file's") << ".Other.ini.tmp-1a2b"
+                                    << "file" << 60 << false << false;
+    QTest::newRow("not hidden") << "Quillet.ini.tmp-1a2b"
+                                << "file" << 60 << false << false;
+    QTest::newRow("a folder") << ".Quillet.ini.tmp-1a2b"
+                              << "folder" << 60 << false << false;
+    QTest::newRow("a link") << ".Quillet.ini.tmp-1a2b"
+                            << "link" << 60 << false << false;
+}
+
+// A save removes the temporary files that killed saves left beside the file, and nothing
+// else: never one a live writer holds, never one that is not ours.
+void TestProfile::staleTemporaries()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, locked);
+    QFETCH(bool, removed);
+
+    writeBytes(m_ini, "[Mine]\nx=1\n");
+    const QString path = m_dir->filePath(name);
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path));
+    else if (kind == QLatin1String("link"))
+        QVERIFY(QFile::link(m_ini, path));
+    else
+        writeBytes(path, "[Mine]\nx=");
+    QVERIFY(age(path, ageSeconds));
+    int holder = -1;
+    if (locked) {
+        holder = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(holder >= 0);
+        QVERIFY(::flock(holder, LOCK_EX | LOCK_NB) == 0);
+    }
+
+    const bool saved = writeProfileValues(rowsOf(SixRows), m_ini);
+    const bool present = QFileInfo(path).exists() || QFileInfo(path).isSymLink();
+    if (holder >= 0)
+        ::close(holder);
+    QVERIFY(saved);
+    QCOMPARE(present, !removed);
+    QStringList expected{QStringLiteral("Quillet.ini")};
+    if (!removed)
+        expected << name;
+    expected.sort();
+    QCOMPARE(entriesOf(m_dir->path()), expected);
+}
+
 void TestProfile::failedSaveUnderRegularFile()
 {
     const QString file = m_dir->filePath(QStringLiteral("plain"));
@@ -524,9 +805,13 @@ void TestProfile::failedSaveReadOnlyFile()
     writeBytes(m_ini, before);
     QVERIFY(::chmod(QFile::encodeName(m_ini).constData(), 0444) == 0);
     const bool saved = WritePrivateProfileStringA("A", "k", "2", m_ini);
+    QString error;
+    const bool batchSaved = writeProfileValues(rowsOf(SixRows), m_ini, &error);
     QVERIFY(::chmod(QFile::encodeName(m_ini).constData(), 0644) == 0);
 
     QVERIFY(!saved);
+    QVERIFY(!batchSaved);
+    QVERIFY2(error.contains(QStringLiteral("read-only")), qPrintable(error));
     QCOMPARE(readBytes(m_ini), before);
     QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("Quillet.ini")});
     QVERIFY(WritePrivateProfileStringA("A", "k", "2", m_ini));

@@ -3,6 +3,7 @@
 #include "settings/settings.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,11 +34,12 @@ private slots:
 
     void fileWrittenFromNothing();
     void saveKeepsWhatUsersAdded();
-    void saveOrderAndFailedWrites();
+    void saveIsOneWriteOfSixRows();
     void saveToUnwritablePlaceIsHarmless();
     void roundTrip_data();
     void roundTrip();
     void tuckedBarsComeBackUntuckedAtHome();
+    void utf16FileReadAndWrittenBack();
 
 private:
     void writeIni(const QByteArray &content) const;
@@ -129,8 +131,7 @@ void TestSettings::readsEachRowWithItsDefault()
         calls.append({section, key, defaultValue, size});
         return defaultValue;
     };
-    profile.write = [](const QByteArray &, const QByteArray &, const QByteArray &,
-                       const QString &) { return false; };
+    profile.write = [](const QList<ProfileValue> &, const QString &, QString *) { return false; };
 
     Settings::RestoreSettings(placement, m_ini, profile);
 
@@ -447,7 +448,7 @@ void TestSettings::saveKeepsWhatUsersAdded()
                                    "ClipboardTextFormVisible=True\r\n"));
 }
 
-void TestSettings::saveOrderAndFailedWrites()
+void TestSettings::saveIsOneWriteOfSixRows()
 {
     FakeBarHost host;
     host.pad = {3600, 15690, 12000, 255};
@@ -456,25 +457,44 @@ void TestSettings::saveOrderAndFailedWrites()
     BarPlacement placement(host);
     placement.state.DockForms = true;
 
-    // Every write fails; each row is tried all the same, in order.
-    QStringList writes;
+    // The six rows go to the file in one write, in order. A failed write is logged, not
+    // shown, and leaves the rest to the caller.
+    QList<QList<ProfileValue>> writes;
+    QStringList paths;
     Settings::ProfileAccess profile;
     profile.read = [](const QByteArray &, const QByteArray &, const QByteArray &defaultValue, int,
                       const QString &) { return defaultValue; };
-    profile.write = [&writes](const QByteArray &section, const QByteArray &key,
-                              const QByteArray &value, const QString &path) {
-        writes << QString::fromLatin1(section + '|' + key + '|' + value + '|') + path;
+    profile.write = [&](const QList<ProfileValue> &values, const QString &path, QString *error) {
+        writes << values;
+        paths << path;
+        *error = QStringLiteral("disk full");
         return false;
     };
-    Settings::SaveSettings(placement, m_ini, profile);
+    QLoggingCategory::setFilterRules(QStringLiteral("quillet.settings.warning=true"));
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QStringLiteral("could not save the settings to ") + m_ini +
+                                    QStringLiteral(" - disk full")));
+    const bool saved = Settings::SaveSettings(placement, m_ini, profile);
+    QLoggingCategory::setFilterRules(QString());
 
-    const QString to = QStringLiteral("|") + m_ini;
-    QCOMPARE(writes, (QStringList{QStringLiteral("Position Left|LocalPadsForm|3600") + to,
-                                  QStringLiteral("Position Top|LocalPadsForm|15690") + to,
-                                  QStringLiteral("Position Left|ClipboardTextForm|5400") + to,
-                                  QStringLiteral("Position Top|ClipboardTextForm|127.5") + to,
-                                  QStringLiteral("Form Status|ClipboardTextFormVisible|True") + to,
-                                  QStringLiteral("Docking Status|DockForms|True") + to}));
+    QVERIFY(!saved);
+    QCOMPARE(paths, QStringList{m_ini});
+    const QList<ProfileValue> expected{
+        {"Position Left", "LocalPadsForm", "3600"},
+        {"Position Top", "LocalPadsForm", "15690"},
+        {"Position Left", "ClipboardTextForm", "5400"},
+        {"Position Top", "ClipboardTextForm", "127.5"},
+        {"Form Status", "ClipboardTextFormVisible", "True"},
+        {"Docking Status", "DockForms", "True"},
+    };
+    QCOMPARE(writes.size(), 1);
+    QCOMPARE(writes[0].size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QCOMPARE(writes[0][i].section, expected[i].section);
+        QCOMPARE(writes[0][i].key, expected[i].key);
+        QCOMPARE(writes[0][i].value, expected[i].value);
+    }
+    QCOMPARE(Settings::rows(placement), expected);
 }
 
 void TestSettings::saveToUnwritablePlaceIsHarmless()
@@ -484,7 +504,7 @@ void TestSettings::saveToUnwritablePlaceIsHarmless()
     const QString below = m_ini + QStringLiteral("/Quillet.ini");
     FakeBarHost host;
     BarPlacement placement(host);
-    Settings::SaveSettings(placement, below);
+    QVERIFY(!Settings::SaveSettings(placement, below));
     QCOMPARE(readIni(), QByteArray("[Mine]\nx=1\n"));
     QCOMPARE(host.pad, (TwipsRect{0, 0, 12000, 255}));
 }
@@ -567,6 +587,37 @@ void TestSettings::tuckedBarsComeBackUntuckedAtHome()
     QVERIFY(againPlacement.state.DockForms);
     QCOMPARE(again.pad, (TwipsRect{4000, 9000, 12000, 255}));
     QCOMPARE(again.clip, (TwipsRect{5800, 8745, 8400, 255}));
+}
+
+// A Quillet.ini that Windows keeps in UTF-16: its places are read, and a save writes them
+// back in UTF-16 in place, keeping the user's lines.
+void TestSettings::utf16FileReadAndWrittenBack()
+{
+    const auto inUtf16 = [](const QString &text) {
+        QByteArray bytes("\xff\xfe");
+        for (const QChar c : text)
+            bytes.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
+        return bytes;
+    };
+    const QString before = QStringLiteral(
+        "; Quillet \u2013 mine\r\n[Position Left]\r\nLocalPadsForm=1500\r\n"
+        "ClipboardTextForm=3000\r\n[Position Top]\r\nLocalPadsForm=4500\r\n"
+        "ClipboardTextForm=600\r\n[Form Status]\r\nClipboardTextFormVisible=False\r\n"
+        "[Docking Status]\r\nDockForms=False\r\n");
+    writeIni(inUtf16(before));
+    FakeBarHost host;
+    scramble(host);
+    BarPlacement placement(host);
+    Settings::RestoreSettings(placement, m_ini);
+    QCOMPARE(host.pad, (TwipsRect{1500, 4500, 12000, 255}));
+    QCOMPARE(host.clip, (TwipsRect{3000, 600, 8400, 255}));
+    QVERIFY(!host.clipVisible);
+
+    host.pad.left = 795;
+    QVERIFY(Settings::SaveSettings(placement, m_ini));
+    QString after = before;
+    after.replace(QStringLiteral("LocalPadsForm=1500"), QStringLiteral("LocalPadsForm=795"));
+    QCOMPARE(readIni(), inUtf16(after));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
