@@ -62,7 +62,7 @@ QuilletApp::~QuilletApp()
 
 QString QuilletApp::settingsPath() const
 {
-    return Settings::filePath(m_desktop.programFolder());
+    return Settings::filePath(m_desktop.fileLocations().settingsFolder);
 }
 
 void QuilletApp::start()

@@ -25,15 +25,14 @@ bool padNameLess(const QString &a, const QString &b)
 
 } // namespace
 
-const QString LocalPads::FolderName = QStringLiteral("Local PADs");
+const QString LocalPads::FolderName = FileLocations::PadsFolderName;
 
 LocalPads::LocalPads(Desktop &desktop) : m_desktop(desktop) {}
 
 QString LocalPads::folderPath() const
 {
-    // The program folder carries no separator at its end, except at the root, where the
-    // doubled separator is accepted by the file system.
-    return m_desktop.programFolder() + QLatin1Char('/') + FolderName;
+    // Beside the program in portable mode, else in the user's data folder.
+    return m_desktop.fileLocations().padsFolder();
 }
 
 QString LocalPads::filePath(const QString &name) const

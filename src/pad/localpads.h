@@ -8,7 +8,8 @@
 class Desktop;
 class PadFields;
 
-// The folder "Local PADs" beside the program: made when missing, listed anew each time
+// The folder "Local PADs" (beside the program, or in the user's data folder; see
+// FileLocations): made when missing, listed anew each time
 // the PAD chooser opens, and the chosen file read into PadText.
 class LocalPads
 {
@@ -17,7 +18,7 @@ public:
 
     explicit LocalPads(Desktop &desktop);
 
-    QString folderPath() const;                  // program folder + "/Local PADs"
+    QString folderPath() const;                  // data folder + "/Local PADs"
     QString filePath(const QString &name) const; // folder path + "/" + name
 
     // Makes sure of the folder and lists its "*.xml" files, sorted without regard to

@@ -55,9 +55,9 @@ bool onSomeScreen(const TwipsRect &bar, const QList<QRectF> &screens)
 
 } // namespace
 
-QString filePath(const QString &programFolder)
+QString filePath(const QString &settingsFolder)
 {
-    return programFolder + QStringLiteral("/Quillet.ini");
+    return settingsFolder + QStringLiteral("/Quillet.ini");
 }
 
 ProfileAccess ProfileAccess::system()

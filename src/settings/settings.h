@@ -7,10 +7,11 @@
 
 class BarPlacement;
 
-// The settings file "Quillet.ini" beside the program: both bars' places, whether the
-// clipboard text bar is shown, and whether the bars are docked.
+// The settings file "Quillet.ini" (beside the program, or in the user's settings folder):
+// both bars' places, whether the clipboard text bar is shown, and whether the bars are
+// docked.
 namespace Settings {
-QString filePath(const QString &programFolder); // program folder + "/Quillet.ini"
+QString filePath(const QString &settingsFolder); // settings folder + "/Quillet.ini"
 
 // The two profile functions every value goes through, one value per call. system() gives
 // GetPrivateProfileStringA and WritePrivateProfileStringA; tests put recorders in their

@@ -42,6 +42,11 @@ public:
     std::optional<QByteArray> readWholeFile(const QString &path) override;
 
     QString programFolder() const override { return folder; }
+    // Portable in the program folder unless a test sets locations.
+    FileLocations fileLocations() const override
+    {
+        return locations ? *locations : FileLocations::portableIn(folder);
+    }
     QString currentDirectory() const override { return currentDir; }
 
     // --- State and records ---
@@ -49,6 +54,7 @@ public:
     QString currentDir;
     QSizeF screenTwips{19200, 16200}; // 1280 x 1080 px at 96 DPI
     bool otherInstance = false;
+    std::optional<FileLocations> locations;
 
     QList<Message> messages;
     QList<ShellCall> shellCalls;

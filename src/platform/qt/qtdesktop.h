@@ -7,11 +7,12 @@
 class InstanceGuard;
 
 // The desktop seam over Qt: modal message boxes, the shell's opener, the screens, the
-// single-instance lock and the real file system. Create it after the QApplication.
+// single-instance lock and the real file system, with the file locations decided at
+// start-up. Create it after the QApplication.
 class QtDesktop : public Desktop
 {
 public:
-    QtDesktop();
+    explicit QtDesktop(const FileLocations &locations);
     ~QtDesktop() override;
     QtDesktop(const QtDesktop &) = delete;
     QtDesktop &operator=(const QtDesktop &) = delete;
@@ -32,8 +33,10 @@ public:
     std::optional<QByteArray> readWholeFile(const QString &path) override;
 
     QString programFolder() const override;
+    FileLocations fileLocations() const override;
     QString currentDirectory() const override;
 
 private:
+    FileLocations m_locations;
     std::unique_ptr<InstanceGuard> m_instanceGuard;
 };
