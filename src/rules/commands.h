@@ -16,6 +16,11 @@ QString mailLink();
 QString aboutText();
 
 void openLocalPadsFolder(Desktop &desktop);
+// What Help opens: "Quillet Help.hlp" beside the program when it is there, else the shipped
+// guide "Quillet Help.html" beside the program or in the installed documentation. When
+// none is there, the help file's path (empty when the program folder is unknown), which
+// Help then reports missing.
+QString helpTarget(Desktop &desktop);
 void help(Desktop &desktop);
 void about(Desktop &desktop);
 void visitWebsite(Desktop &desktop);
