@@ -131,8 +131,9 @@ kill -TERM "$first"
 quillet_wait_for 15 eval "! kill -0 $first" || fail "quillet still runs after SIGTERM"
 [ -s "$ini" ] || fail "SIGTERM did not write $ini"
 [ "$(stat -c %U "$ini")" = "$user" ] || fail "Quillet.ini is not the user's"
+# shellcheck disable=SC2034 # read by e2e_expect_ini
 E2E_INI=$ini
-e2e_expect_ini "Position Left" LocalPadsForm $(((E2E_SCREEN_W - 800) / 2 * 15))
+e2e_expect_ini "Position Left" LocalPadsForm $(((E2E_SCREEN_W - 800) * 15 / 2))
 changed=$(find "$prefix" -newer "$E2E_TMP/installed")
 [ -z "$changed" ] || fail "written into the prefix: $changed"
 note "passed"

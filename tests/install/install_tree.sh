@@ -64,9 +64,9 @@ metainfo=$(cat "$root/usr/share/metainfo/$id.metainfo.xml")
     fail "the metainfo does not launch the desktop entry"
 [[ $metainfo == *'<release version="1.0.1"'* ]] || fail "the metainfo has no release 1.0.1"
 # Every screenshot of the README is one of the metainfo's.
-for shot in $(grep -o 'docs/[a-z-]*\.png' "$source/README.md" | sort -u); do
+while read -r shot; do
     [[ $metainfo == *"/$shot</image>"* ]] || fail "the metainfo lacks the screenshot $shot"
-done
+done < <(grep -o 'docs/[a-z-]*\.png' "$source/README.md" | sort -u)
 
 # Each PNG is as large as its folder says: width and height from the PNG header.
 for size in "${sizes[@]}"; do
