@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shell functions shared by scripts/run, scripts/test and the end-to-end tests.
 # Source it; it sets no options of its own and changes nothing until a function is called.
 # The functions work with and without set -e.

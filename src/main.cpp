@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/quilletapp.h"
 #include "app/startup.h"
 #include "platform/appinfo.h"

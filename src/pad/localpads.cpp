@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pad/localpads.h"
 
 #include "pad/padfields.h"

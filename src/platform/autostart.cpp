@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/autostart.h"
 
 #include "platform/appinfo.h"

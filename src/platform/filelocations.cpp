@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/filelocations.h"
 
 #include "platform/appinfo.h"

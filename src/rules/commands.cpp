@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rules/commands.h"
 
 #include "pad/localpads.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real program's command line, without any display: each row gives the arguments, the
 # exit code, and a pattern that the standard output and the standard error must match
 # whole (bash patterns; "" for no output). --autostart works on a home folder of its own.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Ground shared by the end-to-end tests. A test script sources this file with its own
 # arguments: the quillet binary, scripts/lib.sh and the folder of e2e fixtures.
 #

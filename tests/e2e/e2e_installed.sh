@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The installed program as an ordinary user runs it: installed into a read-only prefix and
 # started as an unprivileged user with a home folder of its own. No report box, both bars,
 # the folders made in the user's home, the PAD files of ~/.local/share/Quillet/Local PADs

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package with cpack and checks it: its name, its control fields (the
 # Depends from the shared libraries plus what is loaded at run time), its contents with
 # their owners and modes, and lintian's verdict (no errors).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a temporary DESTDIR with the prefix /usr and checks what lands
 # there: the exact list of files, their modes, the desktop entry and the AppStream metadata
 # with their validators, the icon sizes, the manual page, and the installed program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/files.h"
 #include "support/fakedesktop.h"
 #include "pad/localpads.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/qt/qtdesktop.h"
 
 #include "platform/appinfo.h"
