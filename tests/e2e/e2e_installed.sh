@@ -11,6 +11,12 @@ E2E_BUILD=${4:?build folder}
 
 user=nobody
 id "$user" >/dev/null 2>&1 || fail "no user $user"
+# Qt makes /tmp/runtime-<user> when XDG_RUNTIME_DIR is not set, as it is not for the first
+# start here; remove it again unless it was there before.
+qt_runtime="/tmp/runtime-$user"
+if [ ! -e "$qt_runtime" ]; then
+    e2e_on_cleanup() { rm -rf "$qt_runtime"; }
+fi
 # The user must reach the installed tree and its own folders below the test's folder.
 chmod 755 "$E2E_TMP"
 prefix="$E2E_TMP/prefix"
@@ -37,8 +43,10 @@ as_user test -x "$prefix/bin/quillet" || fail "$user cannot run the installed pr
 as_user test -w "$prefix/bin" && fail "the prefix is writable by $user"
 as_user touch "$prefix/share/doc/quillet/probe" 2>/dev/null && fail "$user could write into the prefix"
 
-# user_start [ENV=VALUE...]: starts the installed quillet as the user, with a clean
-# environment plus ENV, from the user's home. Sets E2E_PID to quillet's own process.
+# user_start [ENV=VALUE...]: starts the installed quillet (or $user_program) as the user,
+# with a clean environment plus ENV, from the user's home. Sets E2E_PID to quillet's own
+# process.
+user_program="$prefix/bin/quillet"
 user_start() {
     E2E_RUNS=$((E2E_RUNS + 1))
     (
@@ -46,7 +54,7 @@ user_start() {
         exec runuser -u "$user" -- env -i PATH="$ubin:/usr/bin:/bin" HOME="$uhome" \
             DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb \
             ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" "$@" \
-            "$prefix/bin/quillet"
+            "$user_program"
     ) >"$E2E_TMP/quillet-$E2E_RUNS.log" 2>&1 &
     local runner=$!
     E2E_PIDS+=("$runner")
@@ -137,4 +145,25 @@ E2E_INI=$ini
 e2e_expect_ini "Position Left" LocalPadsForm $(((E2E_SCREEN_W - 800) * 15 / 2))
 changed=$(find "$prefix" -newer "$E2E_TMP/installed")
 [ -z "$changed" ] || fail "written into the prefix: $changed"
+note "SIGTERM wrote the user's Quillet.ini"
+
+# A program folder whose name is not UTF-8 (unpacked from a Windows archive), holding a
+# portable "Local PADs": its name cannot be spelled, so the user's folders serve, and
+# nothing is made beside the program or at the root.
+odd="$E2E_TMP/caf"$'\xe9'
+mkdir -m 755 "$odd" "$odd/Local PADs"
+cp "$prefix/bin/quillet" "$odd/quillet"
+ls -A / >"$E2E_TMP/root-before"
+rm "$ini"
+user_program="$odd/quillet"
+user_start
+odd_pid=$E2E_PID
+e2e_padbar "$odd_pid" >/dev/null || exit 1
+e2e_popup "$odd_pid" >/dev/null && fail "a message box is open beside the bars of the odd folder"
+kill -TERM "$odd_pid"
+quillet_wait_for 15 eval "! kill -0 $odd_pid" || fail "quillet from the odd folder still runs after SIGTERM"
+[ -s "$ini" ] || fail "the copy in the odd folder did not write the user's Quillet.ini"
+[ "$(ls -A "$odd")" = $'Local PADs\nquillet' ] || fail "written beside the program: $(ls -A "$odd")"
+[ -z "$(ls -A "$odd/Local PADs")" ] || fail "written into the odd folder's Local PADs"
+diff "$E2E_TMP/root-before" <(ls -A /) >&2 || fail "the root folder changed"
 note "passed"
