@@ -135,7 +135,8 @@ void TestFileLocations::programFolderThatIsNotText()
 {
     const QByteArray folder = QFile::encodeName(m_dir->path()) + "/caf\xe9";
     QCOMPARE(::mkdir(folder.constData(), 0755), 0);
-    QCOMPARE(::mkdir((folder + "/Local PADs").constData(), 0755), 0);
+    const QByteArray pads = folder + "/Local PADs";
+    QCOMPARE(::mkdir(pads.constData(), 0755), 0);
 
     FileLocations::Inputs inputs;
     inputs.programFolder = folder;
