@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clipboard text bar with a 5 MB text (5 Mi UTF-16 characters, a line break every
 // 60 or so):
 //  - TakeNewText: a tick that finds a new text on the clipboard: CR and LF become code

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Field lookup speed: GetPadTag against a plain memmem for the opening tag over the same
 // bytes, on a PAD file of ordinary size and on a very large one. The field sought stands
 // near the end of each text, so both have to read nearly all of it.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Whole-process CPU of the running program while it only watches the clipboard: the real
 # quillet binary from a temporary program folder, on a virtual X display of its own with
 # openbox, the clipboard text bar shown. First a 5 MB text owned by xclip, then a small

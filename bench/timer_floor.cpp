@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The least any program pays for the clipboard text bar's two timers: an event loop with a
 // 100 ms and a 50 ms timer that do nothing. cpu_idle.sh measures it beside quillet, so the
 // bar's own share of its idle CPU can be told from the wake-ups themselves.

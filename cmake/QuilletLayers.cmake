@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # One static library per source folder, and a way to keep the layers honest.
 #
 # quillet_add_layer(<target> FOLDER <path below src/> SOURCES <files...>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # The variables set here are read by the scripts that source this file.
 # shellcheck disable=SC2034
@@ -6,11 +7,14 @@
 # Source it; it sets no options of its own and changes nothing until a function is called.
 # The functions work with and without set -e.
 
-# Debian 12 packages needed to build Quillet.
+# Debian 12 packages needed to build Quillet (librsvg2-bin draws the icons) and to run it
+# (xdg-utils opens folders, the guide and web pages).
 QUILLET_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
-    libxcb1-dev qt6-qpa-plugins fonts-dejavu-core)
-# Packages the tests, the benchmarks and the virtual display need on top.
-QUILLET_TEST_PACKAGES=(libbenchmark-dev xvfb openbox xdotool xclip x11-utils imagemagick strace)
+    libxcb1-dev qt6-qpa-plugins fonts-dejavu-core librsvg2-bin xdg-utils)
+# Packages the tests, the benchmarks and the virtual display need on top, with the
+# validators and tools of the installation and package tests.
+QUILLET_TEST_PACKAGES=(libbenchmark-dev xvfb openbox xdotool xclip x11-utils imagemagick strace
+    desktop-file-utils appstream lintian dpkg-dev)
 # The checkers that scripts/test runs before the build (scripts/check-*).
 QUILLET_CHECK_PACKAGES=(clang-format clang-tidy shellcheck)
 # What scripts/run needs to show Quillet on a virtual display.

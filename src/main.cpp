@@ -1,4 +1,6 @@
+// SPDX-License-Identifier: MIT
 #include "app/quilletapp.h"
+#include "app/startup.h"
 #include "platform/appinfo.h"
 #include "platform/qt/qtclipboard.h"
 #include "platform/qt/qtdesktop.h"
@@ -10,15 +12,17 @@
 
 int main(int argc, char *argv[])
 {
-    // The bars place themselves, which a Wayland client cannot do: run through XWayland
-    // unless the user chose a platform.
-    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") &&
-        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    // Before Qt: --help and --version need no display, and a missing one is said plainly.
+    if (const std::optional<int> exitCode = runCommandLine(argc, argv))
+        return *exitCode;
+    const std::optional<FileLocations> locations = prepareFileLocations();
+    if (!locations)
+        return 1;
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::Name);
     QApplication::setApplicationVersion(AppInfo::Version);
+    QGuiApplication::setDesktopFileName(AppInfo::DesktopId);
     // The one place where the twips scale is taken from the screen.
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         Twips::setLogicalDpi(screen->logicalDotsPerInch());
@@ -28,7 +32,7 @@ int main(int argc, char *argv[])
     SignalPipe termination;
     const QMetaObject::Connection secondCopyEnds = QObject::connect(
         &termination, &SignalPipe::terminationRequested, &app, [] { QCoreApplication::exit(0); });
-    QtDesktop desktop;
+    QtDesktop desktop(*locations);
     if (!isFirstInstance(desktop))
         return 0;
     QObject::disconnect(secondCopyEnds);

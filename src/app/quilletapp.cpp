@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/quilletapp.h"
 
 #include "bars/frmclipboardtext.h"
@@ -89,7 +90,7 @@ QuilletApp::~QuilletApp()
 
 QString QuilletApp::settingsPath() const
 {
-    return Settings::filePath(m_desktop.programFolder());
+    return Settings::filePath(m_desktop.fileLocations().settingsFolder);
 }
 
 void QuilletApp::start()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bars/barwindow.h"
 
 #include "platform/twips.h"

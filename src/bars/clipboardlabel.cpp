@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bars/clipboardlabel.h"
 
 #include "platform/twips.h"

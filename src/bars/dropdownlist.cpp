@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bars/dropdownlist.h"
 
 #include <QWheelEvent>

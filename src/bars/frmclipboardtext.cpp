@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bars/frmclipboardtext.h"
 
 #include "bars/clipboardlabel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bars/frmlocalpads.h"
 
 #include "bars/dropdownlist.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bars/imagebutton.h"
 
 #include "bars/barwindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pad/localpads.h"
 
 #include "pad/padfields.h"
@@ -54,16 +55,14 @@ QString loadFailureReason(ReadFailure why)
 
 } // namespace
 
-const QString LocalPads::FolderName = QStringLiteral("Local PADs");
 const QString LocalPads::LoadReportTitle = QStringLiteral("PAD file error");
 
 LocalPads::LocalPads(Desktop &desktop) : m_desktop(desktop) {}
 
 QString LocalPads::folderPath() const
 {
-    // The program folder carries no separator at its end, except at the root, where the
-    // doubled separator is accepted by the file system.
-    return m_desktop.programFolder() + QLatin1Char('/') + FolderName;
+    // Beside the program in portable mode, else in the user's data folder.
+    return m_desktop.fileLocations().padsFolder();
 }
 
 QString LocalPads::filePath(const QString &name) const

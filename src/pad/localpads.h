@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "platform/desktop.h"
+#include "platform/filelocations.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,12 +12,15 @@
 
 class PadFields;
 
-// The folder "Local PADs" beside the program: made when missing, listed anew each time
+// The folder "Local PADs" (beside the program, or in the user's data folder; see
+// FileLocations): made when missing, listed anew each time
 // the PAD chooser opens, and the chosen file read into PadText.
 class LocalPads
 {
 public:
-    static const QString FolderName; // "Local PADs"
+    // "Local PADs". A reference, so that it never depends on the order in which globals
+    // are made.
+    static constexpr const QString &FolderName = FileLocations::PadsFolderName;
     // The largest file that loads. Real PAD files are a few kilobytes; a file far larger
     // is something else, and reading it would freeze the bars and fill the memory.
     static constexpr qint64 MaxPadFileSize = qint64(16) << 20; // 16 MB
@@ -23,7 +28,7 @@ public:
 
     explicit LocalPads(Desktop &desktop);
 
-    QString folderPath() const;                  // program folder + "/Local PADs"
+    QString folderPath() const;                  // data folder + "/Local PADs"
     QString filePath(const QString &name) const; // folder path + "/" + name
     // The same, as the file system spells it, for a name given by its bytes.
     QByteArray nativeFilePath(const QByteArray &name) const;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pad/padfields.h"
 
 #include "platform/clipboard.h"

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: MIT
 #pragma once
+
+#include "platform/filelocations.h"
 
 #include <QByteArray>
 #include <QList>
@@ -91,8 +94,8 @@ public:
     virtual QList<QRectF> screensTwips() const = 0;
 
     // --- Single instance --------------------------------------------------------------
-    // True when another copy of the program from the same program folder runs for the
-    // same user. The first call decides; later calls answer the same.
+    // True when another copy of the program runs with the same settings folder. The first
+    // call decides; later calls answer the same.
     virtual bool previousInstance() = 0;
 
     // --- Files and folders ------------------------------------------------------------
@@ -112,8 +115,11 @@ public:
     // failure like any other, never the end of the program.
     virtual ReadResult readWholeFile(const QByteArray &path, qint64 maxSize) = 0;
 
-    // --- Where the program is ---------------------------------------------------------
-    // The folder that holds the program, without a separator at its end.
+    // --- Where the program and its files are -------------------------------------------
+    // The folder that holds the program, without a separator at its end; empty when its
+    // path cannot be spelled. The help file is looked for there.
     virtual QString programFolder() const = 0;
+    // Where Quillet.ini and "Local PADs" are, decided once at start-up.
+    virtual FileLocations fileLocations() const = 0;
     virtual QString currentDirectory() const = 0;
 };

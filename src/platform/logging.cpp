@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/logging.h"
 
 // Critical messages only by default: what these categories log is handled already.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Every place and size in Quillet is in twips, 1/1440 inch. This is the one place where

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The pictures of the clipboard text bar's four arrow buttons: 11 x 11, two colours, blue

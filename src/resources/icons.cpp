@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "resources/icons.h"
 
 #include "resources/arrows.h"

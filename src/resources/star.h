@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The star icon: 32 x 32, a yellow five-pointed star outlined in red, on a transparent

@@ -1,20 +1,24 @@
+// SPDX-License-Identifier: MIT
 #include "rules/commands.h"
 
 #include "pad/localpads.h"
 #include "platform/appinfo.h"
 #include "platform/desktop.h"
 
+#include <utility>
+
 namespace Commands {
 
 const QString WebAddress = QStringLiteral("https://quillet.example.org/");
 const QString WebAddressBare = QStringLiteral("quillet.example.org/");
-const QString AuthorName = AppInfo::Author;
+const QString &AuthorName = AppInfo::Author;
 const QString AuthorAddress = QStringLiteral("quillet@example.org");
 const QString FilterCode = QStringLiteral("417");
 
 namespace {
 
 const QString HelpFileName = QStringLiteral("Quillet Help.hlp");
+const QString GuideFileName = QStringLiteral("Quillet Help.html");
 
 // Every shell command runs the same way, from the current directory. The answer is the
 // opener's result.
@@ -49,12 +53,40 @@ void openLocalPadsFolder(Desktop &desktop)
     open(desktop, QStringLiteral("Open"), LocalPads(desktop).folderPath());
 }
 
+namespace {
+
+// A file to open: there and not a folder.
+bool isFile(Desktop &desktop, const QString &path)
+{
+    return desktop.exists(path) && desktop.fileKind(path) == FileKind::Other;
+}
+
+} // namespace
+
+QString helpTarget(Desktop &desktop)
+{
+    const QString program = desktop.programFolder();
+    QString helpFile;
+    if (!program.isEmpty())
+        helpFile = program + u'/' + HelpFileName;
+    if (!helpFile.isEmpty() && isFile(desktop, helpFile))
+        return helpFile;
+    QStringList folders = desktop.fileLocations().docFolders;
+    if (!program.isEmpty())
+        folders.prepend(program);
+    for (const QString &folder : std::as_const(folders)) {
+        const QString guide = folder + u'/' + GuideFileName;
+        if (isFile(desktop, guide))
+            return guide;
+    }
+    return helpFile;
+}
+
 void help(Desktop &desktop)
 {
-    const OpenResult result = open(desktop, QStringLiteral("Open"),
-                                   desktop.programFolder() + QStringLiteral("/") + HelpFileName);
+    const QString target = helpTarget(desktop);
     // Only a missing file is worth a word; any other failure of the shell stays silent.
-    if (result == OpenResult::NotFound)
+    if (target.isEmpty() || open(desktop, QStringLiteral("Open"), target) == OpenResult::NotFound)
         desktop.messageBox(QStringLiteral("Quillet Help.hlp is missing from the program folder. "
                                           "Unable to continue."),
                            MessageStyle::Critical, QStringLiteral("Help file missing"));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rules/placement.h"
 
 #include "platform/conversions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/settings.h"
 
 #include "rules/placement.h"
@@ -55,9 +56,9 @@ bool onSomeScreen(const TwipsRect &bar, const QList<QRectF> &screens)
 
 } // namespace
 
-QString filePath(const QString &programFolder)
+QString filePath(const QString &settingsFolder)
 {
-    return programFolder + QStringLiteral("/Quillet.ini");
+    return settingsFolder + QStringLiteral("/Quillet.ini");
 }
 
 ProfileAccess ProfileAccess::system()

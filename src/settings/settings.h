@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "platform/profile.h"
@@ -10,10 +11,11 @@
 
 class BarPlacement;
 
-// The settings file "Quillet.ini" beside the program: both bars' places, whether the
-// clipboard text bar is shown, and whether the bars are docked.
+// The settings file "Quillet.ini" (beside the program, or in the user's settings folder):
+// both bars' places, whether the clipboard text bar is shown, and whether the bars are
+// docked.
 namespace Settings {
-QString filePath(const QString &programFolder); // program folder + "/Quillet.ini"
+QString filePath(const QString &settingsFolder); // settings folder + "/Quillet.ini"
 
 // The profile functions the settings go through: values are read one per call, and the
 // six rows of a save are written in one replacement of the file. system() gives

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bars/frmclipboardtext.h"
 #include "bars/frmlocalpads.h"
 #include "app/quilletapp.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -134,6 +136,7 @@ private slots:
     void startUpOrder();
     void defaultPlacesWithoutSettings();
     void storedPlacesApplied();
+    void usersFoldersUsed();
     void closingPaths_data();
     void closingPaths();
     void closingWritesOnce();
@@ -222,6 +225,41 @@ void TestQuilletApp::storedPlacesApplied()
     QCOMPARE(p.pad()->mnuClipboardState()->text(), QStringLiteral("Show Clipboard Text"));
     // The window is where the bar says it is.
     QCOMPARE(p.pad()->pos(), QPoint(100, 300));
+}
+
+// Not portable: Quillet.ini is read from and written to the user's settings folder, the PAD
+// list comes from the user's data folder, and nothing is written beside the program.
+void TestQuilletApp::usersFoldersUsed()
+{
+    Program p;
+    const QString program = p.dir.filePath(QStringLiteral("program"));
+    FileLocations locations;
+    locations.programFolder = program;
+    locations.settingsFolder = p.dir.filePath(QStringLiteral("config/Quillet"));
+    locations.dataFolder = p.dir.filePath(QStringLiteral("data/Quillet"));
+    QVERIFY(QDir().mkpath(program) && QDir().mkpath(locations.settingsFolder) &&
+            QDir().mkpath(locations.dataFolder + QStringLiteral("/Local PADs")));
+    p.desktop.folder = program;
+    p.desktop.locations = locations;
+    QFile pad(locations.padsFolder() + QStringLiteral("/Mine.xml"));
+    QVERIFY(pad.open(QIODevice::WriteOnly));
+    pad.close();
+    QFile ini(locations.settingsFile());
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(SixRows);
+    ini.close();
+
+    QVERIFY(p.start());
+    QCOMPARE(p.app->settingsPath(), locations.settingsFile());
+    QCOMPARE(p.pad()->twipsRect().left, 1500.0);
+    QCOMPARE(p.pad()->findChild<QComboBox *>(QStringLiteral("cmbLocalPADs"))->itemText(0),
+             QStringLiteral("Mine.xml"));
+    p.app->movePadBar(2250, 3000);
+    p.pad()->mnuExit()->trigger();
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QVERIFY(ini.readAll().contains("[Position Left]\r\nLocalPadsForm=2250\r\n"));
+    QVERIFY(QDir(program).isEmpty());
+    QVERIFY(!QFileInfo::exists(p.ini()));
 }
 
 void TestQuilletApp::closingPaths_data()

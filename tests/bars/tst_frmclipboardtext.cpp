@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bars/clipboardlabel.h"
 #include "bars/frmclipboardtext.h"
 #include "support/fakeclipboard.h"

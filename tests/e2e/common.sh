@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # The variables set here are read by the test scripts that source this file.
 # shellcheck disable=SC2034
@@ -30,6 +31,9 @@ mkdir -m 0700 "$E2E_RUNTIME"
 cp "$E2E_BIN" "$E2E_PROG/quillet"
 E2E_INI="$E2E_PROG/Quillet.ini"
 E2E_PADS="$E2E_PROG/Local PADs"
+# A portable program folder, as one copied from Windows: the folder "Local PADs" beside the
+# program keeps Quillet.ini and the PAD files there too.
+mkdir -p "$E2E_PADS"
 
 # The virtual screen; the default places of the bars follow from it.
 E2E_SCREEN_W=1280

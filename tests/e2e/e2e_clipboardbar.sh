@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The clipboard text bar shows what another program put on the clipboard, on one line with
 # a mark for each line break, and its arrow buttons slide a long text. What the bar shows
 # is read from screenshots of its viewport.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The PAD bar's context menu under a real window manager: the desktop commands reach the
 # desktop's opener (a recording stand-in for xdg-open, first on PATH) with their exact
 # target as one argument, from the current directory; "Exit Quillet" writes the settings

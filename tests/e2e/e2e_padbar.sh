@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The PAD bar from end to end: a topmost strip without a taskbar entry; picking files from
 # the drop-down list; grab buttons that copy fields to the clipboard; a second copy refused;
 # SIGTERM ends the program through its closing path.

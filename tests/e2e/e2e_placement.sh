@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Dragging, tucking and docking of both bars under a real window manager, and their places
 # kept across a restart in Quillet.ini.
 # Usage: e2e_placement.sh QUILLET_BINARY LIB_SH FIXTURE_FOLDER

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Saving Quillet.ini at closing never damages it: a full disk, a failing fsync or a failing
 # rename leave the previous file byte for byte (and no temporary file behind), and a kill -9
 # at any moment of a save leaves either the old file or the new one, all six rows old or all

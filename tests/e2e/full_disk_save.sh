@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Part of e2e_settings_durability.sh, run in a private mount namespace (unshare): puts a
 # program folder on a small tmpfs, fills the tmpfs to the last byte, lets quillet save its
 # settings there at closing and checks that Quillet.ini stayed byte for byte. The tmpfs goes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/files.h"
 #include "support/fakedesktop.h"
 #include "pad/localpads.h"
@@ -102,6 +103,7 @@ private slots:
     void systemEntryInTheWay();
     void folderCannotBeListed_data();
     void folderCannotBeListed();
+    void usersDataFolder();
 
     void loadReadsTheChosenFile();
     void loadFailureIsReported_data();
@@ -314,6 +316,43 @@ void TestLocalPads::folderCannotBeListed()
     QCOMPARE(desktop.messages.size(), 1);
     QVERIFY(isFolderReport(desktop.messages[0]));
     QVERIFY(QFileInfo(m_padFolder).isDir());
+}
+
+// Not portable: the folder lives in the user's data folder, with the same rules there, and
+// nothing is made beside the program.
+void TestLocalPads::usersDataFolder()
+{
+    const QString program = m_dir->filePath(QStringLiteral("program"));
+    const QString data = m_dir->filePath(QStringLiteral("data/Quillet"));
+    QVERIFY(QDir().mkpath(program) && QDir().mkpath(data));
+    FakeDesktop desktop(program);
+    FileLocations locations;
+    locations.programFolder = program;
+    locations.settingsFolder = m_dir->filePath(QStringLiteral("config/Quillet"));
+    locations.dataFolder = data;
+    desktop.locations = locations;
+    LocalPads pads(desktop);
+    const QString folder = data + QStringLiteral("/Local PADs");
+    QCOMPARE(pads.folderPath(), folder);
+
+    QCOMPARE(shownNames(pads.LoadLocalPadList()), std::optional<QStringList>(QStringList()));
+    QVERIFY(QFileInfo(folder).isDir());
+    QVERIFY(QDir(program).isEmpty());
+    QVERIFY(writeFile(folder + QStringLiteral("/b.xml"), "<Program_Name>B</Program_Name>"));
+    QVERIFY(writeFile(folder + QStringLiteral("/A.xml"), "<Program_Name>A</Program_Name>"));
+    QCOMPARE(shownNames(pads.LoadLocalPadList()),
+             std::optional<QStringList>({QStringLiteral("A.xml"), QStringLiteral("b.xml")}));
+    PadFields pad;
+    QVERIFY(pads.LoadPad(entry(QStringLiteral("b.xml")), pad));
+    QCOMPARE(pad.PadText(), QByteArray("<Program_Name>B</Program_Name>"));
+    QVERIFY(desktop.messages.isEmpty());
+
+    // A plain file in the folder's place gives the folder report there too.
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(writeFile(folder, "in the way"));
+    QCOMPARE(pads.LoadLocalPadList(), std::nullopt);
+    QCOMPARE(desktop.messages.size(), 1);
+    QVERIFY(isFolderReport(desktop.messages.first()));
 }
 
 void TestLocalPads::loadReadsTheChosenFile()

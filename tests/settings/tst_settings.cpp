@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rules/placement.h"
 #include "support/fakebarhost.h"
 #include "settings/settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/fakeclipboard.h"
 
 bool FakeClipboard::clear()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/fakedesktop.h"
 
 #include "platform/files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "platform/desktop.h"
@@ -44,6 +45,11 @@ public:
     ReadResult readWholeFile(const QByteArray &path, qint64 maxSize) override;
 
     QString programFolder() const override { return folder; }
+    // Portable in the program folder unless a test sets locations.
+    FileLocations fileLocations() const override
+    {
+        return locations ? *locations : FileLocations::portableIn(folder);
+    }
     QString currentDirectory() const override { return currentDir; }
 
     // --- State and records ---
@@ -51,6 +57,7 @@ public:
     QString currentDir;
     QSizeF screenTwips{19200, 16200}; // 1280 x 1080 px at 96 DPI
     bool otherInstance = false;
+    std::optional<FileLocations> locations;
 
     QList<Message> messages;
     QList<ShellCall> shellCalls;

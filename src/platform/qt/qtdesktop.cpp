@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/qt/qtdesktop.h"
 
 #include "platform/appinfo.h"
@@ -6,13 +7,12 @@
 #include "platform/shell.h"
 #include "platform/twips.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 
-QtDesktop::QtDesktop() = default;
+QtDesktop::QtDesktop(const FileLocations &locations) : m_locations(locations) {}
 
 QtDesktop::~QtDesktop() = default;
 
@@ -55,7 +55,7 @@ QList<QRectF> QtDesktop::screensTwips() const
 bool QtDesktop::previousInstance()
 {
     if (!m_instanceGuard)
-        m_instanceGuard = std::make_unique<InstanceGuard>(programFolder());
+        m_instanceGuard = std::make_unique<InstanceGuard>(m_locations.settingsFolder);
     return m_instanceGuard->previousInstance();
 }
 
@@ -86,7 +86,12 @@ ReadResult QtDesktop::readWholeFile(const QByteArray &path, qint64 maxSize)
 
 QString QtDesktop::programFolder() const
 {
-    return QCoreApplication::applicationDirPath();
+    return m_locations.programFolder;
+}
+
+FileLocations QtDesktop::fileLocations() const
+{
+    return m_locations;
 }
 
 QString QtDesktop::currentDirectory() const

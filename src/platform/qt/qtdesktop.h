@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "platform/desktop.h"
@@ -7,11 +8,12 @@
 class InstanceGuard;
 
 // The desktop seam over Qt: modal message boxes, the shell's opener, the screens, the
-// single-instance lock and the real file system. Create it after the QApplication.
+// single-instance lock and the real file system, with the file locations decided at
+// start-up. Create it after the QApplication.
 class QtDesktop : public Desktop
 {
 public:
-    QtDesktop();
+    explicit QtDesktop(const FileLocations &locations);
     ~QtDesktop() override;
     QtDesktop(const QtDesktop &) = delete;
     QtDesktop &operator=(const QtDesktop &) = delete;
@@ -33,8 +35,10 @@ public:
     ReadResult readWholeFile(const QByteArray &path, qint64 maxSize) override;
 
     QString programFolder() const override;
+    FileLocations fileLocations() const override;
     QString currentDirectory() const override;
 
 private:
+    FileLocations m_locations;
     std::unique_ptr<InstanceGuard> m_instanceGuard;
 };

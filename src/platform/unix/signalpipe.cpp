@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/unix/signalpipe.h"
 
 #include "platform/logging.h"

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: MIT
+#include "app/commandline.h"
+
+#include <QTest>
+
+// The command line, read before Qt starts: Quillet's own options, Qt's options let
+// through with their values, and everything else refused.
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parse_data();
+    void parse();
+    void texts();
+};
+
+using Action = CommandLine::Action;
+Q_DECLARE_METATYPE(CommandLine::Action)
+
+void TestCommandLine::parse_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<bool>("autostart");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("platform");
+
+    const QString none;
+    const auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
+    row("nothing") << QStringList() << Action::Run << false << none << none << none;
+    row("--help") << QStringList{QStringLiteral("--help")} << Action::Help << false << none << none
+                  << none;
+    row("-h") << QStringList{QStringLiteral("-h")} << Action::Help << false << none << none << none;
+    row("--version") << QStringList{QStringLiteral("--version")} << Action::Version << false << none
+                     << none << none;
+    row("first of help and version wins")
+        << QStringList{QStringLiteral("--version"), QStringLiteral("--help")} << Action::Version
+        << false << none << none << none;
+    row("--autostart on") << QStringList{QStringLiteral("--autostart"), QStringLiteral("on")}
+                          << Action::Autostart << true << none << none << none;
+    row("--autostart=off") << QStringList{QStringLiteral("--autostart=off")} << Action::Autostart
+                           << false << none << none << none;
+    row("--autostart without a value")
+        << QStringList{QStringLiteral("--autostart")} << Action::Error << false
+        << QStringLiteral("option '--autostart' needs 'on' or 'off'") << none << none;
+    row("--autostart yes") << QStringList{QStringLiteral("--autostart"), QStringLiteral("yes")}
+                           << Action::Error << false
+                           << QStringLiteral("option '--autostart' takes 'on' or 'off', not 'yes'")
+                           << none << none;
+    row("unknown option") << QStringList{QStringLiteral("--bogus")} << Action::Error << false
+                          << QStringLiteral("unknown option '--bogus'") << none << none;
+    row("unknown short option") << QStringList{QStringLiteral("-x")} << Action::Error << false
+                                << QStringLiteral("unknown option '-x'") << none << none;
+    row("an error before help wins")
+        << QStringList{QStringLiteral("--bogus"), QStringLiteral("--help")} << Action::Error
+        << false << QStringLiteral("unknown option '--bogus'") << none << none;
+    row("a plain argument") << QStringList{QStringLiteral("file.xml")} << Action::Error << false
+                            << QStringLiteral("unexpected argument 'file.xml'") << none << none;
+    row("a lone dash") << QStringList{QStringLiteral("-")} << Action::Error << false
+                       << QStringLiteral("unexpected argument '-'") << none << none;
+    // Qt's own options, for QApplication to take.
+    row("-platform and -display") << QStringList{QStringLiteral("-platform"),
+                                                 QStringLiteral("offscreen"),
+                                                 QStringLiteral("-display"), QStringLiteral(":7")}
+                                  << Action::Run << false << none << QStringLiteral(":7")
+                                  << QStringLiteral("offscreen");
+    row("Qt's options with two dashes")
+        << QStringList{QStringLiteral("--display"), QStringLiteral(":8"),
+                       QStringLiteral("--reverse")}
+        << Action::Run << false << none << QStringLiteral(":8") << none;
+    row("-style=fusion and -stylesheet x.qss")
+        << QStringList{QStringLiteral("-style=fusion"), QStringLiteral("-stylesheet"),
+                       QStringLiteral("x.qss")}
+        << Action::Run << false << none << none << none;
+    row("a Qt option's value is not an option")
+        << QStringList{QStringLiteral("-qwindowtitle"), QStringLiteral("--help")} << Action::Run
+        << false << none << none << none;
+    row("Qt's options and --version")
+        << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb"),
+                       QStringLiteral("--version")}
+        << Action::Version << false << none << none << none;
+    row("a Qt option without its value")
+        << QStringList{QStringLiteral("-display")} << Action::Error << false
+        << QStringLiteral("option '-display' needs a value") << none << none;
+    row("-platform=x is not Qt's spelling")
+        << QStringList{QStringLiteral("-platform=offscreen")} << Action::Error << false
+        << QStringLiteral("unknown option '-platform=offscreen'") << none << none;
+    row("a flag of Qt with a value")
+        << QStringList{QStringLiteral("-reverse=1")} << Action::Error << false
+        << QStringLiteral("unknown option '-reverse=1'") << none << none;
+}
+
+void TestCommandLine::parse()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Action, action);
+    QFETCH(bool, autostart);
+    QFETCH(QString, error);
+    QFETCH(QString, display);
+    QFETCH(QString, platform);
+
+    const CommandLine line = parseCommandLine(arguments);
+    QCOMPARE(line.action, action);
+    QCOMPARE(line.autostart, autostart);
+    QCOMPARE(line.error, error);
+    if (action == Action::Run) {
+        QCOMPARE(line.display, display);
+        QCOMPARE(line.platform, platform);
+    }
+}
+
+void TestCommandLine::texts()
+{
+    QCOMPARE(versionText(), QStringLiteral("Quillet 1.0.1\n"));
+    const QString usage = usageText();
+    QVERIFY(usage.startsWith(QStringLiteral("Usage: quillet ")));
+    for (const char *option : {"--autostart on|off", "--help", "--version"})
+        QVERIFY2(usage.contains(QLatin1String(option)), option);
+    QVERIFY(usage.endsWith(u'\n'));
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
