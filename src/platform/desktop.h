@@ -30,6 +30,18 @@ enum class FileKind {
     Other,  // a plain file or anything else that is not a folder
 };
 
+// What became of a copy to a new file.
+struct CopyOutcome
+{
+    enum Result {
+        Copied,
+        Taken,  // the target name is taken; nothing was written
+        Failed, // see reason
+    };
+    Result result = Failed;
+    QString reason; // why it failed, in words for the user
+};
+
 // The seam between Quillet and the desktop: message boxes, the shell, the screens, the
 // single-instance test, and files and folders. Logic and widgets get it passed in, so that
 // tests drive them with a recording fake. The clipboard has a seam of its own
@@ -77,6 +89,11 @@ public:
     virtual std::optional<QStringList> listFiles(const QString &folder, const QString &pattern) = 0;
     // The whole file as bytes, or nullopt when it cannot be opened or read.
     virtual std::optional<QByteArray> readWholeFile(const QString &path) = 0;
+    // Copies the regular file source to target, a name not yet taken. Whatever holds the
+    // name already, also when it comes in the meantime, is never replaced: the answer is
+    // then Taken. The copy is written and flushed under a hidden temporary name in target's
+    // folder and only then takes its name, so the folder never shows a half-written file.
+    virtual CopyOutcome copyToNewFile(const QString &source, const QString &target) = 0;
 
     // --- Where the program is ---------------------------------------------------------
     // The folder that holds the program, without a separator at its end.

@@ -29,4 +29,5 @@ FileKind fileKind(const QString &path);
 bool makeFolder(const QString &path);
 std::optional<QStringList> listFiles(const QString &folder, const QString &pattern);
 std::optional<QByteArray> readWholeFile(const QString &path);
+CopyOutcome copyToNewFile(const QString &source, const QString &target);
 } // namespace Files

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,6 +59,12 @@ private slots:
     void readWholeFile();
     void readWholeFileFailures_data();
     void readWholeFileFailures();
+
+    void copyToNewFile();
+    void copyToTakenName_data();
+    void copyToTakenName();
+    void copyFailures_data();
+    void copyFailures();
 
 private:
     QTemporaryDir m_dir;
@@ -221,6 +228,106 @@ void TestFiles::readWholeFileFailures()
 {
     QFETCH(QString, target);
     QVERIFY(!Files::readWholeFile(target).has_value());
+}
+
+// Everything in folder, hidden names included.
+QStringList allEntries(const QString &folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void TestFiles::copyToNewFile()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 200000; ++i)
+        bytes.append(char(i * 13 + i / 256));
+    writeBytes(path("source.bin"), bytes);
+    const QString into = path("copies");
+    QVERIFY(QDir().mkpath(into));
+
+    const CopyOutcome outcome = Files::copyToNewFile(path("source.bin"), into + "/new.xml");
+    QCOMPARE(outcome.result, CopyOutcome::Copied);
+    QVERIFY(outcome.reason.isEmpty());
+    QCOMPARE(Files::readWholeFile(into + "/new.xml"), std::optional<QByteArray>(bytes));
+    // Through a link the file is copied, not the link; no temporary file stays behind.
+    QCOMPARE(Files::copyToNewFile(path("link.xml"), into + "/linked.xml").result,
+             CopyOutcome::Copied);
+    QCOMPARE(Files::readWholeFile(into + "/linked.xml"), std::optional<QByteArray>("<XML/>"));
+    QVERIFY(!QFileInfo(into + "/linked.xml").isSymLink());
+    QCOMPARE(allEntries(into), (QStringList{"linked.xml", "new.xml"}));
+
+    // A new file's mode: readable and writable as the umask allows, like any other.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(into + "/new.xml").constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0666 & ~mask);
+    QVERIFY(QDir(into).removeRecursively());
+    QVERIFY(QFile::remove(path("source.bin")));
+}
+
+void TestFiles::copyToTakenName_data()
+{
+    QTest::addColumn<QString>("taken");
+    QTest::newRow("file") << "file";
+    QTest::newRow("empty file") << "empty";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("dangling link") << "dangling";
+}
+
+void TestFiles::copyToTakenName()
+{
+    QFETCH(QString, taken);
+    const QString into = path("taken-" + taken);
+    QVERIFY(QDir().mkpath(into));
+    const QString target = into + "/a.xml";
+    if (taken == "file")
+        writeBytes(target, "old text");
+    else if (taken == "empty")
+        writeBytes(target, "");
+    else if (taken == "folder")
+        QVERIFY(QDir().mkdir(target));
+    else
+        QVERIFY(QFile::link(into + "/nowhere.xml", target));
+    const QStringList before = allEntries(into);
+
+    QCOMPARE(Files::copyToNewFile(path("a.xml"), target).result, CopyOutcome::Taken);
+    // Nothing replaced, nothing left over.
+    QCOMPARE(allEntries(into), before);
+    if (taken == "file")
+        QCOMPARE(Files::readWholeFile(target), std::optional<QByteArray>("old text"));
+    if (taken == "empty")
+        QCOMPARE(Files::readWholeFile(target), std::optional<QByteArray>(""));
+    if (taken == "dangling")
+        QVERIFY(QFileInfo(target).isSymLink());
+    QVERIFY(QDir(into).removeRecursively());
+}
+
+// None may block or leave a file behind; each says why.
+void TestFiles::copyFailures_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    const QString into = path("failures");
+    QTest::newRow("fifo") << path("pipe.xml") << into + "/a.xml";
+    QTest::newRow("folder") << path("folder.xml") << into + "/a.xml";
+    QTest::newRow("missing") << path("missing.xml") << into + "/a.xml";
+    QTest::newRow("device") << QStringLiteral("/dev/zero") << into + "/a.xml";
+    QTest::newRow("no such target folder") << path("a.xml") << into + "/none/a.xml";
+    QTest::newRow("empty source") << QString() << into + "/a.xml";
+}
+
+void TestFiles::copyFailures()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    const QString into = path("failures");
+    QVERIFY(QDir().mkpath(into));
+    const CopyOutcome outcome = Files::copyToNewFile(source, target);
+    QCOMPARE(outcome.result, CopyOutcome::Failed);
+    QVERIFY(!outcome.reason.isEmpty());
+    QCOMPARE(allEntries(into), QStringList());
 }
 
 QTEST_APPLESS_MAIN(TestFiles)

@@ -48,3 +48,11 @@ std::optional<QByteArray> FakeDesktop::readWholeFile(const QString &path)
         return std::nullopt;
     return Files::readWholeFile(path);
 }
+
+CopyOutcome FakeDesktop::copyToNewFile(const QString &source, const QString &target)
+{
+    copies.append(source + QStringLiteral(" -> ") + target);
+    if (const auto failure = failCopy.constFind(source); failure != failCopy.constEnd())
+        return {CopyOutcome::Failed, *failure};
+    return Files::copyToNewFile(source, target);
+}

@@ -2,6 +2,7 @@
 
 #include "platform/desktop.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 
@@ -40,6 +41,7 @@ public:
     bool makeFolder(const QString &path) override;
     std::optional<QStringList> listFiles(const QString &folder, const QString &pattern) override;
     std::optional<QByteArray> readWholeFile(const QString &path) override;
+    CopyOutcome copyToNewFile(const QString &source, const QString &target) override;
 
     QString programFolder() const override { return folder; }
     QString currentDirectory() const override { return currentDir; }
@@ -58,4 +60,7 @@ public:
     QSet<QString> failMakeFolder;
     QSet<QString> failList;
     QSet<QString> failRead;
+    // Sources (as passed) whose copy fails, with the reason given.
+    QHash<QString, QString> failCopy;
+    QStringList copies; // "source -> target" of each copy asked for
 };

@@ -84,6 +84,11 @@ std::optional<QByteArray> QtDesktop::readWholeFile(const QString &path)
     return Files::readWholeFile(path);
 }
 
+CopyOutcome QtDesktop::copyToNewFile(const QString &source, const QString &target)
+{
+    return Files::copyToNewFile(source, target);
+}
+
 QString QtDesktop::programFolder() const
 {
     return QCoreApplication::applicationDirPath();

@@ -30,6 +30,7 @@ public:
     bool makeFolder(const QString &path) override;
     std::optional<QStringList> listFiles(const QString &folder, const QString &pattern) override;
     std::optional<QByteArray> readWholeFile(const QString &path) override;
+    CopyOutcome copyToNewFile(const QString &source, const QString &target) override;
 
     QString programFolder() const override;
     QString currentDirectory() const override;
