@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <algorithm>
 #include <memory>
@@ -84,7 +85,25 @@ private slots:
     void emptyFileLoadsAsEmptyText();
     void choosingAgainRereads();
 
+    void droppablePaths_data();
+    void droppablePaths();
+    void candidateName_data();
+    void candidateName();
+    void addedUnderFreeNames();
+    void addMakesTheFolder();
+    void addFailuresReportedTogether();
+    void addWithoutFolder();
+
 private:
+    // A folder of files to drop, beside the program folder.
+    QString dropFolder() const { return m_dir->path() + QStringLiteral("/drop"); }
+    QString dropFile(const QString &name, const QByteArray &bytes) const
+    {
+        QDir().mkpath(dropFolder());
+        const QString path = dropFolder() + QLatin1Char('/') + name;
+        return writeFile(path, bytes) ? path : QString();
+    }
+
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_padFolder;
 };
@@ -353,6 +372,169 @@ void TestLocalPads::choosingAgainRereads()
     QVERIFY(writeFile(path, "<Program_Version>1.1</Program_Version>"));
     QVERIFY(pads.LoadPad("tool.xml", pad));
     QCOMPARE(pad.GetPadTag("Program_Version"), QByteArray("1.1"));
+}
+
+void TestLocalPads::droppablePaths_data()
+{
+    QTest::addColumn<QStringList>("urls"); // relative to the drop folder after "file://"
+    QTest::addColumn<bool>("accepted");
+
+    // Names are relative to the drop folder; "@" stands for its path.
+    QTest::newRow("one PAD file") << QStringList{"file://@/a.xml"} << true;
+    QTest::newRow("extension in capitals") << QStringList{"file://@/B.XML"} << true;
+    QTest::newRow("blank in name, percent-encoded")
+        << QStringList{"file://@/my%20tool.xml"} << true;
+    QTest::newRow("this machine by name") << QStringList{"file://localhost@/a.xml"} << true;
+    QTest::newRow("link to a PAD file") << QStringList{"file://@/link.xml"} << true;
+    QTest::newRow("two PAD files") << QStringList{"file://@/a.xml", "file://@/B.XML"} << true;
+    QTest::newRow("none") << QStringList{} << false;
+    QTest::newRow("another extension") << QStringList{"file://@/notes.txt"} << false;
+    QTest::newRow("xml inside the name only") << QStringList{"file://@/a.xml.bak"} << false;
+    QTest::newRow("hidden") << QStringList{"file://@/.hidden.xml"} << false;
+    QTest::newRow("folder") << QStringList{"file://@/folder.xml"} << false;
+    QTest::newRow("fifo") << QStringList{"file://@/pipe.xml"} << false;
+    QTest::newRow("missing") << QStringList{"file://@/gone.xml"} << false;
+    QTest::newRow("dangling link") << QStringList{"file://@/dangling.xml"} << false;
+    QTest::newRow("web address") << QStringList{"https://example.net/a.xml"} << false;
+    QTest::newRow("another machine") << QStringList{"file://server@/a.xml"} << false;
+    QTest::newRow("one good, one not")
+        << QStringList{"file://@/a.xml", "file://@/notes.txt"} << false;
+}
+
+void TestLocalPads::droppablePaths()
+{
+    QFETCH(QStringList, urls);
+    QFETCH(bool, accepted);
+
+    QVERIFY(!dropFile("a.xml", "a").isEmpty());
+    QVERIFY(!dropFile("B.XML", "b").isEmpty());
+    QVERIFY(!dropFile("my tool.xml", "m").isEmpty());
+    QVERIFY(!dropFile("notes.txt", "n").isEmpty());
+    QVERIFY(!dropFile("a.xml.bak", "n").isEmpty());
+    QVERIFY(!dropFile(".hidden.xml", "h").isEmpty());
+    QVERIFY(QDir().mkdir(dropFolder() + "/folder.xml"));
+    QVERIFY(::mkfifo(QFile::encodeName(dropFolder() + "/pipe.xml").constData(), 0600) == 0);
+    QVERIFY(QFile::link(dropFolder() + "/a.xml", dropFolder() + "/link.xml"));
+    QVERIFY(QFile::link(dropFolder() + "/nowhere.xml", dropFolder() + "/dangling.xml"));
+
+    QList<QUrl> list;
+    QStringList expected;
+    for (QString url : urls) {
+        url.replace(QLatin1Char('@'),
+                    QString::fromLatin1(QUrl::toPercentEncoding(dropFolder(), "/")));
+        list.append(QUrl(url, QUrl::StrictMode));
+        expected.append(list.last().path());
+    }
+    FakeDesktop desktop(m_dir->path());
+    LocalPads pads(desktop);
+    const std::optional<QStringList> paths = pads.droppablePaths(list);
+    QCOMPARE(paths.has_value(), accepted);
+    if (accepted)
+        QCOMPARE(*paths, expected);
+}
+
+void TestLocalPads::candidateName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("first try") << "tool.xml" << 1 << "tool.xml";
+    QTest::newRow("second") << "tool.xml" << 2 << "tool (2).xml";
+    QTest::newRow("tenth") << "tool.xml" << 10 << "tool (10).xml";
+    QTest::newRow("extension as spelt") << "Tool.XML" << 3 << "Tool (3).XML";
+    QTest::newRow("dots in the name") << "my.tool.v2.xml" << 2 << "my.tool.v2 (2).xml";
+    QTest::newRow("already numbered") << "tool (2).xml" << 2 << "tool (2) (2).xml";
+}
+
+void TestLocalPads::candidateName()
+{
+    QFETCH(QString, name);
+    QFETCH(int, n);
+    QFETCH(QString, expected);
+    QCOMPARE(LocalPads::candidateName(name, n), expected);
+}
+
+void TestLocalPads::addedUnderFreeNames()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir("Local PADs"));
+    QVERIFY(writeFile(m_padFolder + "/tool.xml", "first"));
+    QVERIFY(writeFile(m_padFolder + "/tool (2).xml", "second"));
+    const QString tool = dropFile("tool.xml", "dropped tool");
+    const QString other = dropFile("Other.XML", "dropped other");
+
+    FakeDesktop desktop(m_dir->path());
+    LocalPads pads(desktop);
+    QCOMPARE(pads.addPads({tool, other}), (QStringList{"tool (3).xml", "Other.XML"}));
+    QCOMPARE(pads.addPads({other}), QStringList{"Other (2).XML"});
+
+    // Nothing was replaced; every copy holds what was dropped.
+    QCOMPARE(desktop.readWholeFile(m_padFolder + "/tool.xml"), std::optional<QByteArray>("first"));
+    QCOMPARE(desktop.readWholeFile(m_padFolder + "/tool (2).xml"),
+             std::optional<QByteArray>("second"));
+    QCOMPARE(desktop.readWholeFile(m_padFolder + "/tool (3).xml"),
+             std::optional<QByteArray>("dropped tool"));
+    QCOMPARE(desktop.readWholeFile(m_padFolder + "/Other.XML"),
+             std::optional<QByteArray>("dropped other"));
+    QCOMPARE(desktop.readWholeFile(m_padFolder + "/Other (2).XML"),
+             std::optional<QByteArray>("dropped other"));
+    QCOMPARE(pads.LoadLocalPadList(),
+             std::optional<QStringList>(
+                 {"Other (2).XML", "Other.XML", "tool (2).xml", "tool (3).xml", "tool.xml"}));
+    QVERIFY(desktop.messages.isEmpty());
+}
+
+void TestLocalPads::addMakesTheFolder()
+{
+    const QString tool = dropFile("tool.xml", "dropped");
+    FakeDesktop desktop(m_dir->path());
+    LocalPads pads(desktop);
+    QCOMPARE(pads.addPads({tool}), QStringList{"tool.xml"});
+    QCOMPARE(desktop.readWholeFile(m_padFolder + "/tool.xml"),
+             std::optional<QByteArray>("dropped"));
+    QVERIFY(desktop.messages.isEmpty());
+}
+
+void TestLocalPads::addFailuresReportedTogether()
+{
+    const QString a = dropFile("a.xml", "a");
+    const QString b = dropFile("b.xml", "b");
+    const QString c = dropFile("c.xml", "c");
+    FakeDesktop desktop(m_dir->path());
+    desktop.failCopy.insert(a, QStringLiteral("No space left on device"));
+    LocalPads pads(desktop);
+
+    // One failure: the others are copied all the same, and one message says why.
+    QCOMPARE(pads.addPads({a, b}), QStringList{"b.xml"});
+    QCOMPARE(desktop.messages.size(), 1);
+    const FakeDesktop::Message &one = desktop.messages.first();
+    QCOMPARE(one.title, QStringLiteral("PAD file error"));
+    QCOMPARE(one.style, MessageStyle::Critical);
+    QCOMPARE(one.text, QStringLiteral("Could not add a PAD file to the folder \"Local PADs\".\n\n"
+                                      "\"a.xml\": No space left on device"));
+
+    // Two failures: still one message, a line for each.
+    desktop.failCopy.insert(c, QStringLiteral("Permission denied"));
+    QCOMPARE(pads.addPads({c, b, a}), QStringList{"b (2).xml"});
+    QCOMPARE(desktop.messages.size(), 2);
+    QCOMPARE(desktop.messages.last().text,
+             QStringLiteral("Could not add 2 PAD files to the folder \"Local PADs\".\n\n"
+                            "\"c.xml\": Permission denied\n\"a.xml\": No space left on device"));
+    QVERIFY(!QFileInfo::exists(m_padFolder + "/a.xml"));
+    QVERIFY(!QFileInfo::exists(m_padFolder + "/c.xml"));
+}
+
+void TestLocalPads::addWithoutFolder()
+{
+    // A plain file holds the folder's name: nothing can be added, and the message says so.
+    QVERIFY(writeFile(m_padFolder, "in the way"));
+    const QString a = dropFile("a.xml", "a");
+    FakeDesktop desktop(m_dir->path());
+    LocalPads pads(desktop);
+    QCOMPARE(pads.addPads({a}), QStringList());
+    QCOMPARE(desktop.messages.size(), 1);
+    QVERIFY(desktop.messages.first().text.endsWith(
+        QStringLiteral("\"a.xml\": the folder \"Local PADs\" is missing and cannot be made")));
+    QVERIFY(desktop.copies.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestLocalPads)
