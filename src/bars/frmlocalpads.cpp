@@ -1,6 +1,7 @@
 #include "bars/frmlocalpads.h"
 
 #include "bars/dropdownlist.h"
+#include "bars/grabbutton.h"
 #include "rules/placement.h"
 #include "pad/localpads.h"
 #include "platform/appinfo.h"
@@ -8,6 +9,7 @@
 #include "platform/x11/windowhints.h"
 #include "resources/icons.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
@@ -66,6 +68,7 @@ FrmLocalPADs::FrmLocalPADs(Clipboard &clipboard, PadFields &pad, LocalPads &loca
 {
     setObjectName(QStringLiteral("frmLocalPADs"));
     setWindowTitle(AppInfo::Title);
+    setAccessibleName(QStringLiteral("PAD bar"));
     createControls();
     createMenu();
     // Moves without a button held reach the bar too, so that a docked clipboard text bar
@@ -91,6 +94,7 @@ void FrmLocalPADs::createControls()
     // opens the menu.
     m_cmbLocalPADs->setAttribute(Qt::WA_NoMousePropagation);
     m_cmbLocalPADs->setFocusPolicy(Qt::NoFocus);
+    m_cmbLocalPADs->setAccessibleName(QStringLiteral("PAD files"));
     placeControl(m_cmbLocalPADs, 0, -45, 2040, 315);
     connect(m_cmbLocalPADs, &DropDownList::aboutToDropDown, this, &FrmLocalPADs::LoadLocalPadList);
     connect(m_cmbLocalPADs, &QComboBox::activated, this, &FrmLocalPADs::LoadPad);
@@ -108,11 +112,14 @@ void FrmLocalPADs::createControls()
     m_lblLocalPADs->setMouseTracking(true);
     placeInside(m_lblLocalPADs, 45, 30, 1695, 225);
     passMouseEventsOn(m_lblLocalPADs);
+    showPadName(QString());
 
+    QFont captionFont;
     for (int i = 0; i < GrabCount; ++i) {
-        auto *label =
-            new QLabel(QString::fromLatin1(GrabTable[static_cast<size_t>(i)].caption), this);
+        auto *label = new GrabButton(i, this);
         label->setObjectName(QStringLiteral("lblGrab%1").arg(i));
+        label->setAccessibleName(QString::fromLatin1(GrabTable[static_cast<size_t>(i)].caption) +
+                                 QStringLiteral(", ") + fieldName(i));
         label->setProperty("index", i);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignCenter);
@@ -122,7 +129,16 @@ void FrmLocalPADs::createControls()
         label->setEnabled(false);
         label->setAttribute(Qt::WA_NoMousePropagation);
         placeControl(label, GrabLeft + GrabWidth * i, 0, GrabWidth, ClientHeight);
+        // One font for all 23, the largest at which every caption fits its button. It is
+        // made from the bars' font, which the labels would only take on when polished.
+        if (i == 0) {
+            captionFont =
+                GrabButton::captionFont(QApplication::font(this), label->contentsRect().size());
+        }
+        label->setFont(captionFont);
         label->installEventFilter(this);
+        connect(label, &GrabButton::pressedByAssistiveTechnology, this,
+                [this, i] { grab(i, FieldForm::AsWritten); });
         m_lblGrab[static_cast<size_t>(i)] = label;
     }
 
@@ -188,7 +204,7 @@ void FrmLocalPADs::LoadPad(int index)
     if (index < 0 || index >= m_cmbLocalPADs->count())
         return;
     const QString name = m_cmbLocalPADs->itemText(index);
-    m_lblLocalPADs->setText(name);
+    showPadName(name);
     if (!m_localPads.LoadPad(name, m_pad))
         return;
     m_loaded = true;
@@ -196,6 +212,14 @@ void FrmLocalPADs::LoadPad(int index)
         label->setEnabled(true);
     m_lblLocalPADs->setEnabled(true);
     updateToolTips();
+}
+
+void FrmLocalPADs::showPadName(const QString &name)
+{
+    m_lblLocalPADs->setText(name);
+    // A label's accessible name would replace its text; this one says both.
+    m_lblLocalPADs->setAccessibleName(name.isEmpty() ? QStringLiteral("PAD file: none")
+                                                     : QStringLiteral("PAD file: ") + name);
 }
 
 void FrmLocalPADs::setPressedCursor(const QCursor &cursor)
@@ -220,6 +244,12 @@ void FrmLocalPADs::updateToolTips()
 {
     for (int i = 0; i < GrabCount; ++i)
         m_lblGrab[static_cast<size_t>(i)]->setToolTip(grabToolTip(i));
+}
+
+void FrmLocalPADs::grab(int index, FieldForm form)
+{
+    if (m_lblGrab[static_cast<size_t>(index)]->isEnabled())
+        m_pad.GrabField(index, m_clipboard, form);
 }
 
 bool FrmLocalPADs::handleGrabMouse(int index, QEvent *event)
@@ -247,7 +277,7 @@ bool FrmLocalPADs::handleGrabMouse(int index, QEvent *event)
         if (mouse->button() == Qt::LeftButton)
             m_pressedGrab = -1;
         if (click)
-            m_pad.GrabField(index, m_clipboard);
+            grab(index, FieldForm::AsWritten);
         return true;
     }
     default:

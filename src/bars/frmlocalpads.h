@@ -9,6 +9,7 @@
 
 class Clipboard;
 class DropDownList;
+class GrabButton;
 class LocalPads;
 class QAction;
 class QLabel;
@@ -82,6 +83,8 @@ private:
     void createMenu();
     bool handleGrabMouse(int index, QEvent *event);
     void updateToolTips();
+    void showPadName(const QString &name);
+    void grab(int index, FieldForm form);
 
     Clipboard &m_clipboard;
     PadFields &m_pad;
@@ -93,7 +96,7 @@ private:
     DropDownList *m_cmbLocalPADs = nullptr;
     QWidget *m_picMask = nullptr;
     QLabel *m_lblLocalPADs = nullptr;
-    std::array<QLabel *, GrabCount> m_lblGrab{};
+    std::array<GrabButton *, GrabCount> m_lblGrab{};
     QMenu *m_mnuContextMenu = nullptr;
     QAction *m_mnuClipboardState = nullptr;
     QAction *m_mnuDefaultStartupPosition = nullptr;

@@ -1,22 +1,27 @@
 #include "bars/dropdownlist.h"
 #include "bars/frmlocalpads.h"
+#include "bars/grabbutton.h"
 #include "support/fakeclipboard.h"
 #include "support/fakedesktop.h"
 #include "pad/localpads.h"
 #include "pad/padfields.h"
+#include "platform/twips.h"
 #include "platform/x11/windowhints.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -31,6 +36,34 @@ QByteArray padFile(const QByteArray &name, const QByteArray &extra = QByteArray(
            "<Program_Release_Day>09</Program_Release_Day>\r\n"
            "<Program_Release_Year>2024</Program_Release_Year>\r\n" +
            extra + "</Program_Info>\r\n</XML_DIZ_INFO>\r\n";
+}
+
+// The ink of a rendered caption: how many background pixels lie between it and the
+// border on each side.
+struct Spare
+{
+    int left = -1, right = -1, top = -1, bottom = -1;
+};
+
+Spare captionSpare(QLabel *label)
+{
+    const QImage image = label->grab().toImage();
+    const int w = image.width(), h = image.height();
+    const QRgb background = image.pixel(1, 1);
+    int l = w, r = -1, t = h, b = -1;
+    for (int y = 1; y < h - 1; ++y) {
+        for (int x = 1; x < w - 1; ++x) {
+            if (image.pixel(x, y) != background) {
+                l = std::min(l, x);
+                r = std::max(r, x);
+                t = std::min(t, y);
+                b = std::max(b, y);
+            }
+        }
+    }
+    if (r < 0)
+        return {};
+    return {l - 1, (w - 2) - r, t - 1, (h - 2) - b};
 }
 
 // A PAD bar over a temporary program folder and a recording desktop.
@@ -118,6 +151,10 @@ private slots:
     void doubleClickCopiesOnce();
     void listAndNameLabelMouse();
     void toolTips();
+
+    void accessibleNames();
+    void captionsFitAtEachDpi_data();
+    void captionsFitAtEachDpi();
 };
 
 void TestFrmLocalPADs::controlPlaces_data()
@@ -535,6 +572,90 @@ void TestFrmLocalPADs::toolTips()
     QCOMPARE(b.bar->lblGrab(5)->toolTip(),
              QStringLiteral("Program_Release_Month/Day/Year: 10 characters"));
     QCOMPARE(b.bar->lblGrab(8)->toolTip(), QStringLiteral("Char_Desc_250: 0 characters"));
+}
+
+void TestFrmLocalPADs::accessibleNames()
+{
+    Bar b;
+    const auto name = [](QObject *object) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(object);
+        return a ? a->text(QAccessible::Name) : QStringLiteral("<none>");
+    };
+    QCOMPARE(name(b.bar.get()), QStringLiteral("PAD bar"));
+    QCOMPARE(name(b.bar->cmbLocalPADs()), QStringLiteral("PAD files"));
+    QCOMPARE(name(b.bar->lblLocalPADs()), QStringLiteral("PAD file: none"));
+
+    QStringList names;
+    for (int i = 0; i < GrabCount; ++i) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(b.bar->lblGrab(i));
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::Button);
+        names << a->text(QAccessible::Name);
+    }
+    QCOMPARE(names[0], QStringLiteral("Auth, Company_Name"));
+    QCOMPARE(names[3], QStringLiteral("Title, Program_Name"));
+    QCOMPARE(names[5], QStringLiteral("Date, Program_Release_Month/Day/Year"));
+    QCOMPARE(names[10], QStringLiteral("2000, Char_Desc_2000"));
+    QCOMPARE(names[22], QStringLiteral("OS, Program_OS_Support"));
+
+    // Greyed until a file is loaded; then "press" copies as a click does.
+    QAccessibleInterface *title = QAccessible::queryAccessibleInterface(b.bar->lblGrab(3));
+    QVERIFY(title->state().disabled);
+    QVERIFY(title->actionInterface());
+    title->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(b.clipboard.log.isEmpty());
+
+    b.write(QStringLiteral("a.xml"), padFile("Quill &amp; Ink"));
+    b.bar->LoadLocalPadList();
+    b.choose(QStringLiteral("a.xml"));
+    QVERIFY(!title->state().disabled);
+    QCOMPARE(title->actionInterface()->actionNames(),
+             QStringList{QAccessibleActionInterface::pressAction()});
+    title->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(b.clipboard.log, (QStringList{"clear", "set:Quill &amp; Ink"}));
+    QCOMPARE(name(b.bar->lblLocalPADs()), QStringLiteral("PAD file: a.xml"));
+    QCOMPARE(b.bar->lblLocalPADs()->text(), QStringLiteral("a.xml"));
+}
+
+void TestFrmLocalPADs::captionsFitAtEachDpi_data()
+{
+    QTest::addColumn<int>("dpi");
+    for (int dpi : {96, 120, 144, 192})
+        QTest::addRow("%d dpi", dpi) << dpi;
+}
+
+void TestFrmLocalPADs::captionsFitAtEachDpi()
+{
+    QFETCH(int, dpi);
+    // The bar as a screen of that density makes it: places and font scaled alike.
+    Twips::setLogicalDpi(dpi);
+    BarWindow::installBarFont();
+    const auto restore = qScopeGuard([] {
+        Twips::setLogicalDpi(96);
+        BarWindow::installBarFont();
+    });
+    Bar b;
+    QCOMPARE(b.bar->width(), int(std::lround(11970.0 * dpi / 1440)) + 2);
+    b.bar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b.bar.get()));
+
+    for (int i = 0; i < GrabCount; ++i) {
+        QLabel *label = b.bar->lblGrab(i);
+        const Spare spare = captionSpare(label);
+        const QString where = QStringLiteral("%1 at %2 dpi: %3 %4 %5 %6 px spare in %7x%8")
+                                  .arg(label->text())
+                                  .arg(dpi)
+                                  .arg(spare.left)
+                                  .arg(spare.right)
+                                  .arg(spare.top)
+                                  .arg(spare.bottom)
+                                  .arg(label->width())
+                                  .arg(label->height());
+        QVERIFY2(spare.left >= 1 && spare.right >= 1, qPrintable(where));
+        QVERIFY2(spare.top >= 1 && spare.bottom >= 1, qPrintable(where));
+        // Fitting never makes the captions small: at most a tenth below the bar's font.
+        QVERIFY2(QFontInfo(label->font()).pixelSize() * 10 >= 9 * dpi * 10 / 96, qPrintable(where));
+    }
 }
 
 QTEST_MAIN(TestFrmLocalPADs)
