@@ -2,6 +2,7 @@
 
 #include "bars/dropdownlist.h"
 #include "bars/grabbutton.h"
+#include "pad/lengthlimit.h"
 #include "rules/placement.h"
 #include "pad/localpads.h"
 #include "platform/appinfo.h"
@@ -57,6 +58,11 @@ QString fieldName(int index)
     if (index == GrabDateIndex)
         return QStringLiteral("Program_Release_Month/Day/Year");
     return QString::fromLatin1(GrabTable[static_cast<size_t>(index)].field);
+}
+
+QString characters(qsizetype n)
+{
+    return n == 1 ? QStringLiteral("1 character") : QStringLiteral("%1 characters").arg(n);
 }
 
 } // namespace
@@ -212,6 +218,7 @@ void FrmLocalPADs::LoadPad(int index)
         label->setEnabled(true);
     m_lblLocalPADs->setEnabled(true);
     updateToolTips();
+    updateLimitMarks();
 }
 
 void FrmLocalPADs::showPadName(const QString &name)
@@ -235,15 +242,34 @@ QString FrmLocalPADs::grabToolTip(int index) const
     if (!m_loaded)
         return field;
     // Counted in characters, not UTF-16 units: one beyond the BMP is one character.
-    const qsizetype n = m_pad.fieldText(index).toUcs4().size();
-    return n == 1 ? QStringLiteral("%1: 1 character").arg(field)
-                  : QStringLiteral("%1: %2 characters").arg(field).arg(n);
+    const QString raw = m_pad.fieldText(index);
+    QString tip = field + QStringLiteral(": ") + characters(LengthLimit::characters(raw));
+    const QString decoded = m_pad.fieldText(index, FieldForm::Decoded);
+    if (decoded != raw) {
+        tip += QStringLiteral("\nShift+click copies it decoded: ") +
+               characters(LengthLimit::characters(decoded));
+    }
+    if (const qsizetype over = LengthLimit::over(index, decoded); over > 0) {
+        tip += QStringLiteral("\n") + characters(over) +
+               QStringLiteral(" over the limit of %1").arg(LengthLimit::limitOf(index));
+    }
+    return tip;
 }
 
 void FrmLocalPADs::updateToolTips()
 {
     for (int i = 0; i < GrabCount; ++i)
         m_lblGrab[static_cast<size_t>(i)]->setToolTip(grabToolTip(i));
+}
+
+void FrmLocalPADs::updateLimitMarks()
+{
+    for (int i = 0; i < GrabCount; ++i) {
+        if (LengthLimit::limitOf(i) > 0) {
+            m_lblGrab[static_cast<size_t>(i)]->setOverLimit(
+                m_loaded && LengthLimit::over(i, m_pad.fieldText(i, FieldForm::Decoded)) > 0);
+        }
+    }
 }
 
 void FrmLocalPADs::grab(int index, FieldForm form)
@@ -276,8 +302,12 @@ bool FrmLocalPADs::handleGrabMouse(int index, QEvent *event)
                            label->rect().contains(mouse->position().toPoint());
         if (mouse->button() == Qt::LeftButton)
             m_pressedGrab = -1;
+        // Shift is read from the release, which is the click: the window manager gives
+        // the bar no keyboard focus, but the X server reports the modifiers with each
+        // button event.
         if (click)
-            grab(index, FieldForm::AsWritten);
+            grab(index, mouse->modifiers().testFlag(Qt::ShiftModifier) ? FieldForm::Decoded
+                                                                       : FieldForm::AsWritten);
         return true;
     }
     default:

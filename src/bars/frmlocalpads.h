@@ -22,6 +22,10 @@ class QMenu;
 // Mouse events of the bar's surface and of the name label leave through BarWindow's
 // signals; a grab button keeps its own (cursor and click) and the drop-down list keeps its
 // own, so neither drags the bar nor opens the menu.
+//
+// A click copies a field as written, a Shift+click decoded (see XmlText::decoded). The five
+// description buttons show in red when their field, decoded, is longer than the form it is
+// meant for.
 class FrmLocalPADs : public BarWindow
 {
     Q_OBJECT
@@ -66,7 +70,8 @@ public:
     QAction *mnuExit() const { return m_mnuExit; }
 
     // The tooltip of grab button index: its PAD field and, once a file is loaded, how
-    // many characters it would copy.
+    // many characters it would copy; whether a Shift+click copies something else, and how
+    // many characters a description is over its limit.
     QString grabToolTip(int index) const;
 
 signals:
@@ -83,6 +88,7 @@ private:
     void createMenu();
     bool handleGrabMouse(int index, QEvent *event);
     void updateToolTips();
+    void updateLimitMarks();
     void showPadName(const QString &name);
     void grab(int index, FieldForm form);
 

@@ -82,6 +82,22 @@ GrabButton::GrabButton(int index, QWidget *parent)
     Q_UNUSED(factoryInstalled);
 }
 
+void GrabButton::setOverLimit(bool over)
+{
+    if (over == m_overLimit)
+        return;
+    m_overLimit = over;
+    QPalette pal = palette();
+    // A bar is never the active window (the window manager gives it no focus), so the
+    // inactive colours are the ones that show; a greyed caption stays grey.
+    const QPalette &normal = parentWidget() ? parentWidget()->palette() : QPalette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::WindowText,
+                     over ? overLimitColour() : normal.color(group, QPalette::WindowText));
+    }
+    setPalette(pal);
+}
+
 QFont GrabButton::captionFont(const QFont &base, const QSize &contents)
 {
     // Measured as drawn rather than from the font's metrics, which round the ink out to

@@ -38,6 +38,16 @@ QByteArray padFile(const QByteArray &name, const QByteArray &extra = QByteArray(
            extra + "</Program_Info>\r\n</XML_DIZ_INFO>\r\n";
 }
 
+// A description field of the given element whose text, decoded, is n characters long, and
+// longer as written: every tenth character is written as "&amp;".
+QByteArray description(const QByteArray &element, int n)
+{
+    QByteArray text;
+    for (int i = 0; i < n; ++i)
+        text += (i % 10 == 0) ? QByteArray("&amp;") : QByteArray("x");
+    return "<" + element + ">" + text + "</" + element + ">\r\n";
+}
+
 // The ink of a rendered caption: how many background pixels lie between it and the
 // border on each side.
 struct Spare
@@ -64,6 +74,19 @@ Spare captionSpare(QLabel *label)
     if (r < 0)
         return {};
     return {l - 1, (w - 2) - r, t - 1, (h - 2) - b};
+}
+
+// WCAG's contrast ratio of two colours.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto linear = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // A PAD bar over a temporary program folder and a recording desktop.
@@ -152,6 +175,10 @@ private slots:
     void listAndNameLabelMouse();
     void toolTips();
 
+    void shiftClickCopiesDecoded();
+    void limitMarks_data();
+    void limitMarks();
+    void overLimitColourReads();
     void accessibleNames();
     void captionsFitAtEachDpi_data();
     void captionsFitAtEachDpi();
@@ -572,6 +599,121 @@ void TestFrmLocalPADs::toolTips()
     QCOMPARE(b.bar->lblGrab(5)->toolTip(),
              QStringLiteral("Program_Release_Month/Day/Year: 10 characters"));
     QCOMPARE(b.bar->lblGrab(8)->toolTip(), QStringLiteral("Char_Desc_250: 0 characters"));
+}
+
+void TestFrmLocalPADs::shiftClickCopiesDecoded()
+{
+    Bar b;
+    b.write(QStringLiteral("a.xml"),
+            padFile("Plain", "<Company_Name>Smith &amp; Sons</Company_Name>\r\n"
+                             "<Program_Release_Month><![CDATA[04]]></Program_Release_Month>\r\n"));
+    b.bar->LoadLocalPadList();
+    b.choose(QStringLiteral("a.xml"));
+
+    QLabel *auth = b.bar->lblGrab(0);
+    QTest::mouseClick(auth, Qt::LeftButton);
+    QTest::mouseClick(auth, Qt::LeftButton, Qt::ShiftModifier);
+    QTest::mouseClick(auth, Qt::LeftButton);
+    QCOMPARE(b.clipboard.log, (QStringList{"clear", "set:Smith &amp; Sons", "clear",
+                                           "set:Smith & Sons", "clear", "set:Smith &amp; Sons"}));
+    // The first month tag in the file is the CDATA one: the date is built from decoded
+    // parts.
+    b.clipboard.log.clear();
+    QTest::mouseClick(b.bar->lblGrab(GrabDateIndex), Qt::LeftButton, Qt::ShiftModifier);
+    QCOMPARE(b.clipboard.log, (QStringList{"clear", "set:04/09/2024"}));
+
+    // The tooltip says when a Shift+click copies something else, and only then.
+    QCOMPARE(auth->toolTip(), QStringLiteral("Company_Name: 16 characters\n"
+                                             "Shift+click copies it decoded: 12 characters"));
+    QCOMPARE(b.bar->lblGrab(3)->toolTip(), QStringLiteral("Program_Name: 5 characters"));
+}
+
+void TestFrmLocalPADs::limitMarks_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("length"); // decoded
+    QTest::addColumn<QString>("toolTip");
+
+    const int limits[] = {45, 80, 250, 450, 2000};
+    for (int k = 0; k < 5; ++k) {
+        const int index = 6 + k;
+        const int limit = limits[k];
+        const QString field = QStringLiteral("Char_Desc_%1").arg(limit);
+        // Written with "&amp;" for every tenth character: longer as written than decoded.
+        const auto tip = [&](int n) {
+            const int written = n + 4 * ((n + 9) / 10);
+            return QStringLiteral("%1: %2 characters\nShift+click copies it decoded: %3 characters")
+                .arg(field)
+                .arg(written)
+                .arg(n);
+        };
+        QTest::addRow("%d below", limit) << index << limit - 1 << tip(limit - 1);
+        QTest::addRow("%d at", limit) << index << limit << tip(limit);
+        QTest::addRow("%d one above", limit)
+            << index << limit + 1
+            << tip(limit + 1) + QStringLiteral("\n1 character over the limit of %1").arg(limit);
+        QTest::addRow("%d above", limit)
+            << index << limit + 12
+            << tip(limit + 12) + QStringLiteral("\n12 characters over the limit of %1").arg(limit);
+    }
+}
+
+void TestFrmLocalPADs::limitMarks()
+{
+    QFETCH(int, index);
+    QFETCH(int, length);
+    QFETCH(QString, toolTip);
+
+    const QByteArray element = "Char_Desc_" + QByteArray(GrabTable[size_t(index)].caption);
+    Bar b;
+    b.write(QStringLiteral("a.xml"), padFile("A", description(element, length)));
+    b.bar->LoadLocalPadList();
+    b.choose(QStringLiteral("a.xml"));
+
+    auto *button = qobject_cast<GrabButton *>(b.bar->lblGrab(index));
+    QVERIFY(button);
+    QCOMPARE(button->toolTip(), toolTip);
+    const int limit = QByteArray(GrabTable[size_t(index)].caption).toInt();
+    const bool over = length > limit;
+    QCOMPARE(button->isOverLimit(), over);
+    // The caption shows in red, in the colours a bar shows (it is never the active window).
+    const QColor expected = over ? GrabButton::overLimitColour() : QColor(Qt::black);
+    QCOMPARE(button->palette().color(QPalette::Inactive, QPalette::WindowText), expected);
+    QCOMPARE(button->palette().color(QPalette::Active, QPalette::WindowText), expected);
+    // No other button is marked.
+    for (int i = 0; i < GrabCount; ++i) {
+        if (i != index)
+            QVERIFY2(!qobject_cast<GrabButton *>(b.bar->lblGrab(i))->isOverLimit(),
+                     qPrintable(QString::number(i)));
+    }
+    // The copy is never cut.
+    QTest::mouseClick(button, Qt::LeftButton, Qt::ShiftModifier);
+    QCOMPARE(b.clipboard.content->size(), length);
+}
+
+void TestFrmLocalPADs::overLimitColourReads()
+{
+    // Readable on the descriptions' background, and clearly not the black of the others.
+    const QColor background(244, 247, 225);
+    QVERIFY(contrast(GrabButton::overLimitColour(), background) >= 4.5);
+    QVERIFY(GrabButton::overLimitColour().hsvSaturationF() >= 0.9);
+
+    Bar b;
+    b.write(QStringLiteral("a.xml"), padFile("A", description("Char_Desc_45", 46)));
+    b.bar->LoadLocalPadList();
+    b.bar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b.bar.get()));
+    b.choose(QStringLiteral("a.xml"));
+    // Drawn in red: the caption's darkest pixel is reddish, not grey.
+    const QImage image = b.bar->lblGrab(6)->grab().toImage();
+    int reddest = 0;
+    for (int y = 2; y < image.height() - 2; ++y) {
+        for (int x = 2; x < image.width() - 2; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            reddest = std::max(reddest, c.red() - c.green());
+        }
+    }
+    QVERIFY2(reddest > 100, qPrintable(QString::number(reddest)));
 }
 
 void TestFrmLocalPADs::accessibleNames()
