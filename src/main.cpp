@@ -2,6 +2,7 @@
 #include "platform/appinfo.h"
 #include "platform/qt/qtclipboard.h"
 #include "platform/qt/qtdesktop.h"
+#include "platform/qt/qtfilewatcher.h"
 #include "platform/twips.h"
 
 #include <QApplication>
@@ -26,7 +27,8 @@ int main(int argc, char *argv[])
     if (!isFirstInstance(desktop))
         return 0;
     QtClipboard clipboard;
-    QuilletApp quillet(desktop, clipboard);
+    QtFileWatcher watcher;
+    QuilletApp quillet(desktop, clipboard, watcher);
     quillet.start();
     return QApplication::exec();
 }

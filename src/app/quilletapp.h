@@ -12,6 +12,7 @@
 
 class Clipboard;
 class Desktop;
+class FileWatcher;
 class FrmClipboardText;
 class FrmLocalPADs;
 class QMenu;
@@ -32,8 +33,10 @@ class QuilletApp : public QObject, public BarHost
 public:
     // Makes both bars, neither shown: the PAD bar, topmost; then the clipboard text bar,
     // whose window icon gives the labels of the PAD bar their pressed cursor. From here on
-    // SIGTERM, SIGINT and SIGHUP lead to closeProgram() from the event loop.
-    QuilletApp(Desktop &desktop, Clipboard &clipboard, QObject *parent = nullptr);
+    // SIGTERM, SIGINT and SIGHUP lead to closeProgram() from the event loop, and watcher
+    // follows the loaded PAD file, which is read anew whenever it changes.
+    QuilletApp(Desktop &desktop, Clipboard &clipboard, FileWatcher &watcher,
+               QObject *parent = nullptr);
     ~QuilletApp() override;
 
     // The rest of the start-up, in order: the PAD list is filled, the settings are applied

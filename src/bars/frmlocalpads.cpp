@@ -214,9 +214,19 @@ void FrmLocalPADs::LoadPad(int index)
     if (!m_localPads.LoadPad(name, m_pad))
         return;
     m_loaded = true;
+    m_loadedName = name;
     for (QLabel *label : m_lblGrab)
         label->setEnabled(true);
     m_lblLocalPADs->setEnabled(true);
+    updateToolTips();
+    updateLimitMarks();
+    emit padLoaded(m_localPads.filePath(name));
+}
+
+void FrmLocalPADs::reloadPad()
+{
+    if (m_loadedName.isEmpty() || !m_localPads.LoadPad(m_loadedName, m_pad))
+        return;
     updateToolTips();
     updateLimitMarks();
 }

@@ -48,6 +48,9 @@ public:
     // a successful read replaces PadText and enables every label for good. A failed read
     // is silent and keeps PadText.
     void LoadPad(int index);
+    // Reads the loaded PAD file anew (it changed on disk); the name stays. Tooltips and
+    // limit marks follow the new text. A failed read keeps PadText.
+    void reloadPad();
 
     // The cursor that a grab button shows while a mouse button is held on it.
     void setPressedCursor(const QCursor &cursor);
@@ -75,6 +78,9 @@ public:
     QString grabToolTip(int index) const;
 
 signals:
+    // A PAD file was read into PadText from path, by a choice from the list or a drop.
+    void padLoaded(const QString &path);
+
     // The window was asked to close (by the window system or a close() call). The window
     // hides; the application decides what follows.
     void closeRequested();
@@ -96,6 +102,7 @@ private:
     PadFields &m_pad;
     LocalPads &m_localPads;
     bool m_loaded = false;
+    QString m_loadedName;   // the file PadText was last read from
     int m_pressedGrab = -1; // the grab button a left press began on
     QCursor m_pressedCursor;
 

@@ -179,6 +179,7 @@ private slots:
     void limitMarks_data();
     void limitMarks();
     void overLimitColourReads();
+    void reloadKeepsNameAndUpdatesHints();
     void accessibleNames();
     void captionsFitAtEachDpi_data();
     void captionsFitAtEachDpi();
@@ -714,6 +715,38 @@ void TestFrmLocalPADs::overLimitColourReads()
         }
     }
     QVERIFY2(reddest > 100, qPrintable(QString::number(reddest)));
+}
+
+void TestFrmLocalPADs::reloadKeepsNameAndUpdatesHints()
+{
+    Bar b;
+    QSignalSpy loaded(b.bar.get(), &FrmLocalPADs::padLoaded);
+    b.write(QStringLiteral("a.xml"), padFile("Before"));
+    b.write(QStringLiteral("b.xml"), padFile("Other"));
+    b.bar->reloadPad(); // nothing loaded yet: nothing happens
+    QVERIFY(b.pad.PadText().isEmpty());
+    b.bar->LoadLocalPadList();
+    b.choose(QStringLiteral("a.xml"));
+    QCOMPARE(loaded.size(), 1);
+    QCOMPARE(loaded[0][0].toString(), b.padsFolder() + QStringLiteral("/a.xml"));
+    QVERIFY(!qobject_cast<GrabButton *>(b.bar->lblGrab(6))->isOverLimit());
+
+    b.write(QStringLiteral("a.xml"), padFile("After &amp; more", description("Char_Desc_45", 50)));
+    b.bar->reloadPad();
+    QVERIFY(b.pad.PadText().contains("After"));
+    QCOMPARE(b.bar->lblLocalPADs()->text(), QStringLiteral("a.xml"));
+    QVERIFY(qobject_cast<GrabButton *>(b.bar->lblGrab(6))->isOverLimit());
+    QCOMPARE(b.bar->lblGrab(3)->toolTip(),
+             QStringLiteral(
+                 "Program_Name: 16 characters\nShift+click copies it decoded: 12 characters"));
+    QCOMPARE(loaded.size(), 1); // a reload is no new choice
+
+    // A file that went keeps the last text loaded.
+    QVERIFY(QFile::remove(b.padsFolder() + QStringLiteral("/a.xml")));
+    const QByteArray kept = b.pad.PadText();
+    b.bar->reloadPad();
+    QCOMPARE(b.pad.PadText(), kept);
+    QVERIFY(b.desktop.messages.isEmpty());
 }
 
 void TestFrmLocalPADs::accessibleNames()
