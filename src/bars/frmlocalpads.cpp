@@ -12,8 +12,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 
 namespace {
@@ -75,6 +78,8 @@ FrmLocalPADs::FrmLocalPADs(Clipboard &clipboard, PadFields &pad, LocalPads &loca
     setObjectName(QStringLiteral("frmLocalPADs"));
     setWindowTitle(AppInfo::Title);
     setAccessibleName(QStringLiteral("PAD bar"));
+    // PAD files dragged from a file manager; whether a drag is taken is decided per drag.
+    setAcceptDrops(true);
     createControls();
     createMenu();
     // Moves without a button held reach the bar too, so that a docked clipboard text bar
@@ -231,6 +236,19 @@ void FrmLocalPADs::reloadPad()
     updateLimitMarks();
 }
 
+void FrmLocalPADs::addPads(const QStringList &paths)
+{
+    const QStringList added = m_localPads.addPads(paths);
+    if (added.isEmpty())
+        return;
+    LoadLocalPadList();
+    const int index = m_cmbLocalPADs->findText(added.first());
+    if (index < 0)
+        return;
+    m_cmbLocalPADs->setCurrentIndex(index);
+    LoadPad(index);
+}
+
 void FrmLocalPADs::showPadName(const QString &name)
 {
     m_lblLocalPADs->setText(name);
@@ -348,4 +366,51 @@ void FrmLocalPADs::closeEvent(QCloseEvent *event)
     // Closing is never refused; what it leads to is the application's.
     event->accept();
     emit closeRequested();
+}
+
+void FrmLocalPADs::dragEnterEvent(QDragEnterEvent *event)
+{
+    // Checked once per drag: the files do not change while the mouse moves over the bar.
+    const QMimeData *data = event->mimeData();
+    m_dragPaths = data && data->hasUrls() ? m_localPads.droppablePaths(data->urls()) : std::nullopt;
+    if (!m_dragPaths) {
+        event->ignore(); // the drag source shows that nothing can be dropped here
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void FrmLocalPADs::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!m_dragPaths) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void FrmLocalPADs::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    m_dragPaths.reset();
+    event->accept();
+}
+
+void FrmLocalPADs::dropEvent(QDropEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    const std::optional<QStringList> paths =
+        data && data->hasUrls() ? m_localPads.droppablePaths(data->urls()) : std::nullopt;
+    m_dragPaths.reset();
+    if (!paths) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // The drag source waits for the answer to the drop: copy (and report a failure in a
+    // message box) only once it has it.
+    QMetaObject::invokeMethod(
+        this, [this, list = *paths] { addPads(list); }, Qt::QueuedConnection);
 }

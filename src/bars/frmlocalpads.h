@@ -6,6 +6,7 @@
 #include <QCursor>
 
 #include <array>
+#include <optional>
 
 class Clipboard;
 class DropDownList;
@@ -25,7 +26,7 @@ class QMenu;
 //
 // A click copies a field as written, a Shift+click decoded (see XmlText::decoded). The five
 // description buttons show in red when their field, decoded, is longer than the form it is
-// meant for.
+// meant for. PAD files dropped on the bar from a file manager are added to "Local PADs".
 class FrmLocalPADs : public BarWindow
 {
     Q_OBJECT
@@ -51,6 +52,9 @@ public:
     // Reads the loaded PAD file anew (it changed on disk); the name stays. Tooltips and
     // limit marks follow the new text. A failed read keeps PadText.
     void reloadPad();
+    // Copies the PAD files at paths (local, checked by LocalPads::droppablePaths) into the
+    // folder, refills the list and loads the first one copied. Failures are reported.
+    void addPads(const QStringList &paths);
 
     // The cursor that a grab button shows while a mouse button is held on it.
     void setPressedCursor(const QCursor &cursor);
@@ -88,6 +92,10 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void createControls();
@@ -102,8 +110,9 @@ private:
     PadFields &m_pad;
     LocalPads &m_localPads;
     bool m_loaded = false;
-    QString m_loadedName;   // the file PadText was last read from
-    int m_pressedGrab = -1; // the grab button a left press began on
+    QString m_loadedName;                   // the file PadText was last read from
+    std::optional<QStringList> m_dragPaths; // the PAD files of the drag over the bar
+    int m_pressedGrab = -1;                 // the grab button a left press began on
     QCursor m_pressedCursor;
 
     DropDownList *m_cmbLocalPADs = nullptr;

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -89,6 +90,14 @@ double contrast(const QColor &a, const QColor &b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// A drag of urls, as a file manager offers it.
+QMimeData *uriList(const QList<QUrl> &urls)
+{
+    auto *data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
 // A PAD bar over a temporary program folder and a recording desktop.
 struct Bar
 {
@@ -102,6 +111,32 @@ struct Bar
     Bar() { bar = std::make_unique<FrmLocalPADs>(clipboard, pad, localPads); }
 
     QString padsFolder() const { return dir.path() + QStringLiteral("/Local PADs"); }
+
+    // Offers the drop of urls to the bar as the window system does; true when the bar
+    // took the drag. With drop, it is then dropped.
+    bool drag(const QList<QUrl> &urls, bool drop) const
+    {
+        std::unique_ptr<QMimeData> data(uriList(urls));
+        const QPoint at(700, 8);
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, data.get(),
+                              Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar.get(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, data.get(),
+                            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar.get(), &move);
+        if (!move.isAccepted() || move.dropAction() != Qt::CopyAction)
+            return false;
+        if (drop) {
+            QDropEvent dropped(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, data.get(),
+                               Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(bar.get(), &dropped);
+            if (!dropped.isAccepted() || dropped.dropAction() != Qt::CopyAction)
+                return false;
+        }
+        return true;
+    }
 
     void write(const QString &name, const QByteArray &content) const
     {
@@ -180,6 +215,10 @@ private slots:
     void limitMarks();
     void overLimitColourReads();
     void reloadKeepsNameAndUpdatesHints();
+    void dropAcceptsOnlyPadFiles_data();
+    void dropAcceptsOnlyPadFiles();
+    void dropAddsAndLoadsFirst();
+    void dropFailureIsReported();
     void accessibleNames();
     void captionsFitAtEachDpi_data();
     void captionsFitAtEachDpi();
@@ -747,6 +786,90 @@ void TestFrmLocalPADs::reloadKeepsNameAndUpdatesHints()
     b.bar->reloadPad();
     QCOMPARE(b.pad.PadText(), kept);
     QVERIFY(b.desktop.messages.isEmpty());
+}
+
+void TestFrmLocalPADs::dropAcceptsOnlyPadFiles_data()
+{
+    QTest::addColumn<QStringList>("names"); // in the drop folder; "http:" for a web address
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("PAD file") << QStringList{"a.xml"} << true;
+    QTest::newRow("two PAD files") << QStringList{"a.xml", "B.XML"} << true;
+    QTest::newRow("text file") << QStringList{"notes.txt"} << false;
+    QTest::newRow("PAD file and text file") << QStringList{"a.xml", "notes.txt"} << false;
+    QTest::newRow("folder") << QStringList{"folder.xml"} << false;
+    QTest::newRow("web address") << QStringList{"http:"} << false;
+}
+
+void TestFrmLocalPADs::dropAcceptsOnlyPadFiles()
+{
+    QFETCH(QStringList, names);
+    QFETCH(bool, accepted);
+    Bar b;
+    const QString from = b.dir.path() + QStringLiteral("/from");
+    QVERIFY(QDir().mkpath(from + QStringLiteral("/folder.xml")));
+    QList<QUrl> urls;
+    for (const QString &name : names) {
+        if (name == QLatin1String("http:")) {
+            urls.append(QUrl(QStringLiteral("http://example.net/a.xml")));
+            continue;
+        }
+        QFile file(from + QLatin1Char('/') + name);
+        if (!name.startsWith(QLatin1String("folder"))) {
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(padFile("Dropped"));
+            file.close();
+        }
+        urls.append(QUrl::fromLocalFile(file.fileName()));
+    }
+    QCOMPARE(b.drag(urls, false), accepted);
+}
+
+void TestFrmLocalPADs::dropAddsAndLoadsFirst()
+{
+    Bar b;
+    QSignalSpy loaded(b.bar.get(), &FrmLocalPADs::padLoaded);
+    b.write(QStringLiteral("second.xml"), padFile("Already here"));
+    const QString from = b.dir.path() + QStringLiteral("/from");
+    QVERIFY(QDir().mkpath(from));
+    for (const char *name : {"second.xml", "first.xml"}) {
+        QFile file(from + QLatin1Char('/') + QLatin1String(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(padFile(QByteArray("Dropped ") + name));
+    }
+    // The first file dropped is loaded, though it sorts after the other.
+    QVERIFY(b.drag({QUrl::fromLocalFile(from + QStringLiteral("/second.xml")),
+                    QUrl::fromLocalFile(from + QStringLiteral("/first.xml"))},
+                   true));
+    // Added once the drop has been answered.
+    QTRY_COMPARE(loaded.size(), 1);
+    QCOMPARE(b.entries(), (QStringList{"first.xml", "second (2).xml", "second.xml"}));
+    QCOMPARE(b.bar->lblLocalPADs()->text(), QStringLiteral("second (2).xml"));
+    QCOMPARE(b.bar->cmbLocalPADs()->currentText(), QStringLiteral("second (2).xml"));
+    QCOMPARE(loaded[0][0].toString(), b.padsFolder() + QStringLiteral("/second (2).xml"));
+    QVERIFY(b.pad.PadText().contains("Dropped second.xml"));
+    QVERIFY(b.bar->lblGrab(3)->isEnabled());
+    QVERIFY(b.desktop.messages.isEmpty());
+}
+
+void TestFrmLocalPADs::dropFailureIsReported()
+{
+    Bar b;
+    QSignalSpy loaded(b.bar.get(), &FrmLocalPADs::padLoaded);
+    const QString from = b.dir.path() + QStringLiteral("/from");
+    QVERIFY(QDir().mkpath(from));
+    QFile file(from + QStringLiteral("/a.xml"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(padFile("A"));
+    file.close();
+    b.desktop.failCopy.insert(file.fileName(), QStringLiteral("Disk quota exceeded"));
+
+    QVERIFY(b.drag({QUrl::fromLocalFile(file.fileName())}, true));
+    QTRY_COMPARE(b.desktop.messages.size(), 1);
+    QCOMPARE(b.desktop.messages[0].title, QStringLiteral("PAD file error"));
+    QCOMPARE(b.desktop.messages[0].style, MessageStyle::Critical);
+    QVERIFY(b.desktop.messages[0].text.endsWith(QStringLiteral("\"a.xml\": Disk quota exceeded")));
+    QCOMPARE(loaded.size(), 0);
+    QVERIFY(!b.bar->lblGrab(3)->isEnabled());
 }
 
 void TestFrmLocalPADs::accessibleNames()
