@@ -63,6 +63,15 @@ QString fieldName(int index)
     return QString::fromLatin1(GrabTable[static_cast<size_t>(index)].field);
 }
 
+// Shift asks for the field decoded. It is read from the mouse event: the window manager
+// gives the bar no keyboard focus, but the X server reports the modifiers with each button
+// event.
+FieldForm formOf(const QMouseEvent *mouse)
+{
+    return mouse->modifiers().testFlag(Qt::ShiftModifier) ? FieldForm::Decoded
+                                                          : FieldForm::AsWritten;
+}
+
 QString characters(qsizetype n)
 {
     return n == 1 ? QStringLiteral("1 character") : QStringLiteral("%1 characters").arg(n);
@@ -302,8 +311,11 @@ void FrmLocalPADs::updateLimitMarks()
 
 void FrmLocalPADs::grab(int index, FieldForm form)
 {
-    if (m_lblGrab[static_cast<size_t>(index)]->isEnabled())
-        m_pad.GrabField(index, m_clipboard, form);
+    if (!m_lblGrab[static_cast<size_t>(index)]->isEnabled())
+        return;
+    m_pad.GrabField(index, m_clipboard, form);
+    m_lastGrab = index;
+    m_lastForm = form;
 }
 
 bool FrmLocalPADs::handleGrabMouse(int index, QEvent *event)
@@ -321,8 +333,11 @@ bool FrmLocalPADs::handleGrabMouse(int index, QEvent *event)
         return true;
     case QEvent::MouseButtonDblClick:
         // The second press of a double-click is no click of its own: the field was copied
-        // by the first one.
+        // by the first one. With Shift pressed or let go in between, though, it asks for
+        // the other form, which was not copied.
         label->setCursor(m_pressedCursor);
+        if (mouse->button() == Qt::LeftButton && index == m_lastGrab && formOf(mouse) != m_lastForm)
+            m_pressedGrab = index;
         return true;
     case QEvent::MouseButtonRelease: {
         label->unsetCursor();
@@ -330,12 +345,8 @@ bool FrmLocalPADs::handleGrabMouse(int index, QEvent *event)
                            label->rect().contains(mouse->position().toPoint());
         if (mouse->button() == Qt::LeftButton)
             m_pressedGrab = -1;
-        // Shift is read from the release, which is the click: the window manager gives
-        // the bar no keyboard focus, but the X server reports the modifiers with each
-        // button event.
         if (click)
-            grab(index, mouse->modifiers().testFlag(Qt::ShiftModifier) ? FieldForm::Decoded
-                                                                       : FieldForm::AsWritten);
+            grab(index, formOf(mouse));
         return true;
     }
     default:

@@ -113,6 +113,8 @@ private:
     QString m_loadedName;                   // the file PadText was last read from
     std::optional<QStringList> m_dragPaths; // the PAD files of the drag over the bar
     int m_pressedGrab = -1;                 // the grab button a left press began on
+    int m_lastGrab = -1;                    // the grab button that copied last, and in which form
+    FieldForm m_lastForm = FieldForm::AsWritten;
     QCursor m_pressedCursor;
 
     DropDownList *m_cmbLocalPADs = nullptr;

@@ -207,6 +207,7 @@ private slots:
     void pressShowsStarCursorOnly();
     void greyedButtonCopiesNothing();
     void doubleClickCopiesOnce();
+    void shiftChangedWithinDoubleClick();
     void listAndNameLabelMouse();
     void toolTips();
 
@@ -597,6 +598,50 @@ void TestFrmLocalPADs::doubleClickCopiesOnce()
                        label->mapTo(b.bar.get(), QPoint(10, 7)));
     QCOMPARE(b.clipboard.log, (QStringList{"clear", "set:A"}));
     QVERIFY(!label->testAttribute(Qt::WA_SetCursor));
+}
+
+void TestFrmLocalPADs::shiftChangedWithinDoubleClick()
+{
+    Bar b;
+    b.write(QStringLiteral("a.xml"), padFile("A &amp; B"));
+    b.bar->LoadLocalPadList();
+    b.bar->moveTwips(1500, 3000);
+    b.bar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b.bar.get()));
+    b.choose(QStringLiteral("a.xml"));
+
+    QLabel *label = b.bar->lblGrab(3);
+    const QPointF at = label->mapTo(b.bar.get(), QPointF(10, 7));
+    QWindow *window = b.bar->windowHandle();
+    // Two clicks 20 ms apart, as the window system delivers them: the second press
+    // becomes a double-click. QTest's own helpers keep presses apart, so the events are
+    // made here with times of their own.
+    static ulong time = 1'000'000;
+    const auto twoClicks = [&](Qt::KeyboardModifiers first, Qt::KeyboardModifiers second) {
+        time += 100'000;
+        const QPointF global = window->mapToGlobal(at);
+        qt_handleMouseEvent(window, at, global, Qt::LeftButton, Qt::LeftButton,
+                            QEvent::MouseButtonPress, first, int(time));
+        qt_handleMouseEvent(window, at, global, Qt::NoButton, Qt::LeftButton,
+                            QEvent::MouseButtonRelease, first, int(time + 10));
+        qt_handleMouseEvent(window, at, global, Qt::LeftButton, Qt::LeftButton,
+                            QEvent::MouseButtonPress, second, int(time + 20));
+        qt_handleMouseEvent(window, at, global, Qt::NoButton, Qt::LeftButton,
+                            QEvent::MouseButtonRelease, second, int(time + 30));
+        QCoreApplication::processEvents();
+    };
+
+    // Shift held for both: one copy. Shift pressed or let go in between: the second click
+    // asks for the other form and copies it.
+    b.clipboard.log.clear();
+    twoClicks(Qt::ShiftModifier, Qt::ShiftModifier);
+    QCOMPARE(b.clipboard.log, (QStringList{"clear", "set:A & B"}));
+    b.clipboard.log.clear();
+    twoClicks(Qt::NoModifier, Qt::ShiftModifier);
+    QCOMPARE(b.clipboard.log, (QStringList{"clear", "set:A &amp; B", "clear", "set:A & B"}));
+    b.clipboard.log.clear();
+    twoClicks(Qt::ShiftModifier, Qt::NoModifier);
+    QCOMPARE(b.clipboard.log, (QStringList{"clear", "set:A & B", "clear", "set:A &amp; B"}));
 }
 
 void TestFrmLocalPADs::listAndNameLabelMouse()
