@@ -87,6 +87,9 @@ FrmLocalPADs::FrmLocalPADs(Clipboard &clipboard, PadFields &pad, LocalPads &loca
     setObjectName(QStringLiteral("frmLocalPADs"));
     setWindowTitle(AppInfo::Title);
     setAccessibleName(QStringLiteral("PAD bar"));
+    // Qt shows tooltips only in the active window, and the window manager never makes a
+    // bar active: without this the buttons' tooltips would never show.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     // PAD files dragged from a file manager; whether a drag is taken is decided per drag.
     setAcceptDrops(true);
     createControls();

@@ -60,6 +60,24 @@ red80=$(convert "$shot" -crop "25x13+$((1 + 137 + 27 * (GRAB_45 + 1) + 1))+2" +r
     -fx '(r - g > 0.35) ? 1 : 0' -format '%[fx:mean*w*h]' info:) || fail "cannot read $shot"
 [ "${red80%.*}" -eq 0 ] || fail "the caption of 80, within its limit, is red"
 
+# Its tooltip shows when the mouse rests on it, although the bar is never the active window
+# (Qt shows tooltips only in the active window unless told otherwise). The mouse comes from
+# elsewhere and moves on the button, as a hand does.
+xdotool mousemove 640 400
+xdotool mousemove --window "$bar" "$(e2e_grab_x "$GRAB_45")" "$E2E_GRAB_Y"
+sleep 0.1
+xdotool mousemove --window "$bar" "$(($(e2e_grab_x "$GRAB_45") + 1))" "$E2E_GRAB_Y"
+tooltip_shows() {
+    local id
+    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        [[ $(xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null) == *_NET_WM_WINDOW_TYPE_TOOLTIP* ]] &&
+            return 0
+    done
+    return 1
+}
+e2e_wait 10 "no tooltip showed over 45" tooltip_shows
+xdotool mousemove 640 400
+
 # An editor saves through a rename: the new text is in place within about a second. Each
 # try is a click, as the user would make it.
 sed 's|<Program_Name>Form Filler</Program_Name>|<Program_Name>Form Filler Pro</Program_Name>|' \
