@@ -49,8 +49,11 @@ QByteArray description(const QByteArray &element, int n)
     return "<" + element + ">" + text + "</" + element + ">\r\n";
 }
 
-// The ink of a rendered caption: how many background pixels lie between it and the
-// border on each side.
+// The ink of a caption as drawn (in device pixels): how many pixels of the button's inside
+// lie free between it and the border on each side. The caption's ink is what differs from
+// the same button drawn without its caption; the border is what differs, in that drawing,
+// from the inside's middle, so that a border blurred over two pixels by a fractional
+// scale counts whole.
 struct Spare
 {
     int left = -1, right = -1, top = -1, bottom = -1;
@@ -58,13 +61,28 @@ struct Spare
 
 Spare captionSpare(QLabel *label)
 {
-    const QImage image = label->grab().toImage();
-    const int w = image.width(), h = image.height();
-    const QRgb background = image.pixel(1, 1);
+    const QImage with = label->grab().toImage();
+    const QString caption = label->text();
+    label->setText(QString());
+    const QImage without = label->grab().toImage();
+    label->setText(caption);
+
+    const int w = with.width(), h = with.height();
+    const QRgb inside = without.pixel(w / 2, h / 2);
+    int frameLeft = 0, frameRight = w - 1, frameTop = 0, frameBottom = h - 1;
+    while (frameLeft < w && without.pixel(frameLeft, h / 2) != inside)
+        ++frameLeft;
+    while (frameRight >= 0 && without.pixel(frameRight, h / 2) != inside)
+        --frameRight;
+    while (frameTop < h && without.pixel(w / 2, frameTop) != inside)
+        ++frameTop;
+    while (frameBottom >= 0 && without.pixel(w / 2, frameBottom) != inside)
+        --frameBottom;
+
     int l = w, r = -1, t = h, b = -1;
-    for (int y = 1; y < h - 1; ++y) {
-        for (int x = 1; x < w - 1; ++x) {
-            if (image.pixel(x, y) != background) {
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (with.pixel(x, y) != without.pixel(x, y)) {
                 l = std::min(l, x);
                 r = std::max(r, x);
                 t = std::min(t, y);
@@ -74,7 +92,8 @@ Spare captionSpare(QLabel *label)
     }
     if (r < 0)
         return {};
-    return {l - 1, (w - 2) - r, t - 1, (h - 2) - b};
+    // frameLeft and the others are the first pixels of the inside.
+    return {l - frameLeft, frameRight - r, t - frameTop, frameBottom - b};
 }
 
 // WCAG's contrast ratio of two colours.
@@ -223,6 +242,7 @@ private slots:
     void accessibleNames();
     void captionsFitAtEachDpi_data();
     void captionsFitAtEachDpi();
+    void captionsFitAtScreenScale();
 };
 
 void TestFrmLocalPADs::controlPlaces_data()
@@ -998,6 +1018,32 @@ void TestFrmLocalPADs::captionsFitAtEachDpi()
         QVERIFY2(spare.top >= 1 && spare.bottom >= 1, qPrintable(where));
         // Fitting never makes the captions small: at most a tenth below the bar's font.
         QVERIFY2(QFontInfo(label->font()).pixelSize() * 10 >= 9 * dpi * 10 / 96, qPrintable(where));
+    }
+}
+
+// Run with QT_SCALE_FACTOR as Qt itself scales on a dense screen (QT_FONT_DPI=192 on X11
+// gives a device pixel ratio of 2): every caption fits in device pixels too.
+void TestFrmLocalPADs::captionsFitAtScreenScale()
+{
+    Bar b;
+    b.bar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b.bar.get()));
+    const double scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                             ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                             : 1.0;
+    QCOMPARE(b.bar->devicePixelRatioF(), scale);
+    for (int i = 0; i < GrabCount; ++i) {
+        QLabel *label = b.bar->lblGrab(i);
+        const Spare spare = captionSpare(label);
+        const QString where = QStringLiteral("%1 at scale %2: %3 %4 %5 %6 px spare")
+                                  .arg(label->text())
+                                  .arg(scale)
+                                  .arg(spare.left)
+                                  .arg(spare.right)
+                                  .arg(spare.top)
+                                  .arg(spare.bottom);
+        QVERIFY2(spare.left >= 1 && spare.right >= 1, qPrintable(where));
+        QVERIFY2(spare.top >= 1 && spare.bottom >= 1, qPrintable(where));
     }
 }
 
