@@ -69,13 +69,28 @@ void TestQtFileWatcher::writtenInPlace()
 void TestQtFileWatcher::replacedByRename()
 {
     Watched w;
-    replaceByRename(w.file, "renamed over");
+    // Written elsewhere first, so that the rename alone tells of the change.
+    const QString elsewhere = w.dir.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkdir(elsewhere));
+    QVERIFY(QDir().mkdir(w.dir.filePath(QStringLiteral("watched"))));
+    const QString file = w.dir.filePath(QStringLiteral("watched/a.xml"));
+    writeBytes(file, "first");
+    w.watcher.watchFile(file);
+    writeBytes(elsewhere + QStringLiteral("/new.xml"), "renamed over from elsewhere");
+    const int before = w.watcher.settledCount();
+    QVERIFY(::rename(QFile::encodeName(elsewhere + QStringLiteral("/new.xml")).constData(),
+                     QFile::encodeName(file).constData()) == 0);
     QTRY_COMPARE(w.changed.size(), 1);
+    QVERIFY(w.watcher.settledCount() > before);
+    w.watcher.watchFile(w.file);
+
+    replaceByRename(w.file, "renamed over");
+    QTRY_COMPARE(w.changed.size(), 2);
     // The watch moved to the new file: writing it in place is seen too.
     writeBytes(w.file, "then written in place");
-    QTRY_COMPARE(w.changed.size(), 2);
-    replaceByRename(w.file, "renamed over again");
     QTRY_COMPARE(w.changed.size(), 3);
+    replaceByRename(w.file, "renamed over again");
+    QTRY_COMPARE(w.changed.size(), 4);
 }
 
 void TestQtFileWatcher::goneThenBack()
