@@ -655,13 +655,15 @@ void TestFrmLocalPADs::shiftChangedWithinDoubleClick()
     // asks for the other form and copies it.
     b.clipboard.log.clear();
     twoClicks(Qt::ShiftModifier, Qt::ShiftModifier);
-    QCOMPARE(b.clipboard.log, (QStringList{"clear", "set:A & B"}));
+    QCOMPARE(b.clipboard.log, (QStringList{u"clear"_qs, u"set:A & B"_qs}));
     b.clipboard.log.clear();
     twoClicks(Qt::NoModifier, Qt::ShiftModifier);
-    QCOMPARE(b.clipboard.log, (QStringList{"clear", "set:A &amp; B", "clear", "set:A & B"}));
+    QCOMPARE(b.clipboard.log,
+             (QStringList{u"clear"_qs, u"set:A &amp; B"_qs, u"clear"_qs, u"set:A & B"_qs}));
     b.clipboard.log.clear();
     twoClicks(Qt::ShiftModifier, Qt::NoModifier);
-    QCOMPARE(b.clipboard.log, (QStringList{"clear", "set:A & B", "clear", "set:A &amp; B"}));
+    QCOMPARE(b.clipboard.log,
+             (QStringList{u"clear"_qs, u"set:A & B"_qs, u"clear"_qs, u"set:A &amp; B"_qs}));
 }
 
 void TestFrmLocalPADs::listAndNameLabelMouse()
@@ -719,13 +721,14 @@ void TestFrmLocalPADs::shiftClickCopiesDecoded()
     QTest::mouseClick(auth, Qt::LeftButton);
     QTest::mouseClick(auth, Qt::LeftButton, Qt::ShiftModifier);
     QTest::mouseClick(auth, Qt::LeftButton);
-    QCOMPARE(b.clipboard.log, (QStringList{"clear", "set:Smith &amp; Sons", "clear",
-                                           "set:Smith & Sons", "clear", "set:Smith &amp; Sons"}));
+    QCOMPARE(b.clipboard.log,
+             (QStringList{u"clear"_qs, u"set:Smith &amp; Sons"_qs, u"clear"_qs,
+                          u"set:Smith & Sons"_qs, u"clear"_qs, u"set:Smith &amp; Sons"_qs}));
     // The first month tag in the file is the CDATA one: the date is built from decoded
     // parts.
     b.clipboard.log.clear();
     QTest::mouseClick(b.bar->lblGrab(GrabDateIndex), Qt::LeftButton, Qt::ShiftModifier);
-    QCOMPARE(b.clipboard.log, (QStringList{"clear", "set:04/09/2024"}));
+    QCOMPARE(b.clipboard.log, (QStringList{u"clear"_qs, u"set:04/09/2024"_qs}));
 
     // The tooltip says when a Shift+click copies something else, and only then.
     QCOMPARE(auth->toolTip(), QStringLiteral("Company_Name: 16 characters\n"
@@ -756,10 +759,12 @@ void TestFrmLocalPADs::limitMarks_data()
         QTest::addRow("%d at", limit) << index << limit << tip(limit);
         QTest::addRow("%d one above", limit)
             << index << limit + 1
-            << tip(limit + 1) + QStringLiteral("\n1 character over the limit of %1").arg(limit);
+            << QString(tip(limit + 1) +
+                       QStringLiteral("\n1 character over the limit of %1").arg(limit));
         QTest::addRow("%d above", limit)
             << index << limit + 12
-            << tip(limit + 12) + QStringLiteral("\n12 characters over the limit of %1").arg(limit);
+            << QString(tip(limit + 12) +
+                       QStringLiteral("\n12 characters over the limit of %1").arg(limit));
     }
 }
 
@@ -857,12 +862,12 @@ void TestFrmLocalPADs::dropAcceptsOnlyPadFiles_data()
 {
     QTest::addColumn<QStringList>("names"); // in the drop folder; "http:" for a web address
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("PAD file") << QStringList{"a.xml"} << true;
-    QTest::newRow("two PAD files") << QStringList{"a.xml", "B.XML"} << true;
-    QTest::newRow("text file") << QStringList{"notes.txt"} << false;
-    QTest::newRow("PAD file and text file") << QStringList{"a.xml", "notes.txt"} << false;
-    QTest::newRow("folder") << QStringList{"folder.xml"} << false;
-    QTest::newRow("web address") << QStringList{"http:"} << false;
+    QTest::newRow("PAD file") << QStringList{u"a.xml"_qs} << true;
+    QTest::newRow("two PAD files") << QStringList{u"a.xml"_qs, u"B.XML"_qs} << true;
+    QTest::newRow("text file") << QStringList{u"notes.txt"_qs} << false;
+    QTest::newRow("PAD file and text file") << QStringList{u"a.xml"_qs, u"notes.txt"_qs} << false;
+    QTest::newRow("folder") << QStringList{u"folder.xml"_qs} << false;
+    QTest::newRow("web address") << QStringList{u"http:"_qs} << false;
 }
 
 void TestFrmLocalPADs::dropAcceptsOnlyPadFiles()
@@ -907,7 +912,7 @@ void TestFrmLocalPADs::dropAddsAndLoadsFirst()
                    true));
     // Added once the drop has been answered.
     QTRY_COMPARE(loaded.size(), 1);
-    QCOMPARE(b.entries(), (QStringList{"first.xml", "second (2).xml", "second.xml"}));
+    QCOMPARE(b.entries(), (QStringList{u"first.xml"_qs, u"second (2).xml"_qs, u"second.xml"_qs}));
     QCOMPARE(b.bar->lblLocalPADs()->text(), QStringLiteral("second (2).xml"));
     QCOMPARE(b.bar->cmbLocalPADs()->currentText(), QStringLiteral("second (2).xml"));
     QCOMPARE(loaded[0][0].toString(), b.padsFolder() + QStringLiteral("/second (2).xml"));
@@ -975,7 +980,7 @@ void TestFrmLocalPADs::accessibleNames()
     QCOMPARE(title->actionInterface()->actionNames(),
              QStringList{QAccessibleActionInterface::pressAction()});
     title->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(b.clipboard.log, (QStringList{"clear", "set:Quill &amp; Ink"}));
+    QCOMPARE(b.clipboard.log, (QStringList{u"clear"_qs, u"set:Quill &amp; Ink"_qs}));
     QCOMPARE(name(b.bar->lblLocalPADs()), QStringLiteral("PAD file: a.xml"));
     QCOMPARE(b.bar->lblLocalPADs()->text(), QStringLiteral("a.xml"));
 }

@@ -55,27 +55,28 @@ void TestLengthLimit::over_data()
     for (int k = 0; k < 5; ++k) {
         const int i = indexes[k];
         const int limit = limits[k];
-        const QByteArray at = QByteArray::number(limit);
-        QTest::newRow(at + " below")
+        QTest::addRow("%d below", limit)
             << i << repeated(QStringLiteral("a"), limit - 1) << qsizetype(0);
-        QTest::newRow(at + " at") << i << repeated(QStringLiteral("a"), limit) << qsizetype(0);
-        QTest::newRow(at + " above")
+        QTest::addRow("%d at", limit) << i << repeated(QStringLiteral("a"), limit) << qsizetype(0);
+        QTest::addRow("%d above", limit)
             << i << repeated(QStringLiteral("a"), limit + 1) << qsizetype(1);
-        QTest::newRow(at + " far above")
+        QTest::addRow("%d far above", limit)
             << i << repeated(QStringLiteral("a"), limit + 37) << qsizetype(37);
         // Counted in code points: at the limit in characters, above it in UTF-16 units.
-        QTest::newRow(at + " at, beyond U+FFFF") << i << repeated(pen, limit) << qsizetype(0);
-        QTest::newRow(at + " above, beyond U+FFFF")
+        QTest::addRow("%d at, beyond U+FFFF", limit) << i << repeated(pen, limit) << qsizetype(0);
+        QTest::addRow("%d above, beyond U+FFFF", limit)
             << i << repeated(pen, limit + 1) << qsizetype(1);
     }
     // Blanks and line breaks count: the form receives them too.
-    QTest::newRow("blanks count") << 6 << QStringLiteral(" ") + repeated(QStringLiteral("a"), 45)
+    QTest::newRow("blanks count") << 6
+                                  << QString(QStringLiteral(" ") +
+                                             repeated(QStringLiteral("a"), 45))
                                   << qsizetype(1);
     QTest::newRow("line break counts")
-        << 6 << repeated(QStringLiteral("a"), 44) + QStringLiteral("\r\n") << qsizetype(1);
+        << 6 << QString(repeated(QStringLiteral("a"), 44) + QStringLiteral("\r\n")) << qsizetype(1);
     // A lone surrogate is one character.
     QTest::newRow("lone surrogate")
-        << 6 << repeated(QStringLiteral("a"), 45) + QChar(0xD800) << qsizetype(1);
+        << 6 << QString(repeated(QStringLiteral("a"), 45) + QChar(0xD800)) << qsizetype(1);
     // Buttons without a limit are never over.
     QTest::newRow("Title") << 3 << repeated(QStringLiteral("a"), 3000) << qsizetype(0);
     QTest::newRow("Key") << 11 << repeated(QStringLiteral("a"), 3000) << qsizetype(0);

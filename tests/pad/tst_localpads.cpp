@@ -380,25 +380,26 @@ void TestLocalPads::droppablePaths_data()
     QTest::addColumn<bool>("accepted");
 
     // Names are relative to the drop folder; "@" stands for its path.
-    QTest::newRow("one PAD file") << QStringList{"file://@/a.xml"} << true;
-    QTest::newRow("extension in capitals") << QStringList{"file://@/B.XML"} << true;
+    QTest::newRow("one PAD file") << QStringList{u"file://@/a.xml"_qs} << true;
+    QTest::newRow("extension in capitals") << QStringList{u"file://@/B.XML"_qs} << true;
     QTest::newRow("blank in name, percent-encoded")
-        << QStringList{"file://@/my%20tool.xml"} << true;
-    QTest::newRow("this machine by name") << QStringList{"file://localhost@/a.xml"} << true;
-    QTest::newRow("link to a PAD file") << QStringList{"file://@/link.xml"} << true;
-    QTest::newRow("two PAD files") << QStringList{"file://@/a.xml", "file://@/B.XML"} << true;
+        << QStringList{u"file://@/my%20tool.xml"_qs} << true;
+    QTest::newRow("this machine by name") << QStringList{u"file://localhost@/a.xml"_qs} << true;
+    QTest::newRow("link to a PAD file") << QStringList{u"file://@/link.xml"_qs} << true;
+    QTest::newRow("two PAD files")
+        << QStringList{u"file://@/a.xml"_qs, u"file://@/B.XML"_qs} << true;
     QTest::newRow("none") << QStringList{} << false;
-    QTest::newRow("another extension") << QStringList{"file://@/notes.txt"} << false;
-    QTest::newRow("xml inside the name only") << QStringList{"file://@/a.xml.bak"} << false;
-    QTest::newRow("hidden") << QStringList{"file://@/.hidden.xml"} << false;
-    QTest::newRow("folder") << QStringList{"file://@/folder.xml"} << false;
-    QTest::newRow("fifo") << QStringList{"file://@/pipe.xml"} << false;
-    QTest::newRow("missing") << QStringList{"file://@/gone.xml"} << false;
-    QTest::newRow("dangling link") << QStringList{"file://@/dangling.xml"} << false;
-    QTest::newRow("web address") << QStringList{"https://example.net/a.xml"} << false;
-    QTest::newRow("another machine") << QStringList{"file://server@/a.xml"} << false;
+    QTest::newRow("another extension") << QStringList{u"file://@/notes.txt"_qs} << false;
+    QTest::newRow("xml inside the name only") << QStringList{u"file://@/a.xml.bak"_qs} << false;
+    QTest::newRow("hidden") << QStringList{u"file://@/.hidden.xml"_qs} << false;
+    QTest::newRow("folder") << QStringList{u"file://@/folder.xml"_qs} << false;
+    QTest::newRow("fifo") << QStringList{u"file://@/pipe.xml"_qs} << false;
+    QTest::newRow("missing") << QStringList{u"file://@/gone.xml"_qs} << false;
+    QTest::newRow("dangling link") << QStringList{u"file://@/dangling.xml"_qs} << false;
+    QTest::newRow("web address") << QStringList{u"https://example.net/a.xml"_qs} << false;
+    QTest::newRow("another machine") << QStringList{u"file://server@/a.xml"_qs} << false;
     QTest::newRow("one good, one not")
-        << QStringList{"file://@/a.xml", "file://@/notes.txt"} << false;
+        << QStringList{u"file://@/a.xml"_qs, u"file://@/notes.txt"_qs} << false;
 }
 
 void TestLocalPads::droppablePaths()
@@ -406,16 +407,16 @@ void TestLocalPads::droppablePaths()
     QFETCH(QStringList, urls);
     QFETCH(bool, accepted);
 
-    QVERIFY(!dropFile("a.xml", "a").isEmpty());
-    QVERIFY(!dropFile("B.XML", "b").isEmpty());
-    QVERIFY(!dropFile("my tool.xml", "m").isEmpty());
-    QVERIFY(!dropFile("notes.txt", "n").isEmpty());
-    QVERIFY(!dropFile("a.xml.bak", "n").isEmpty());
-    QVERIFY(!dropFile(".hidden.xml", "h").isEmpty());
-    QVERIFY(QDir().mkdir(dropFolder() + "/folder.xml"));
-    QVERIFY(::mkfifo(QFile::encodeName(dropFolder() + "/pipe.xml").constData(), 0600) == 0);
-    QVERIFY(QFile::link(dropFolder() + "/a.xml", dropFolder() + "/link.xml"));
-    QVERIFY(QFile::link(dropFolder() + "/nowhere.xml", dropFolder() + "/dangling.xml"));
+    QVERIFY(!dropFile(u"a.xml"_qs, "a").isEmpty());
+    QVERIFY(!dropFile(u"B.XML"_qs, "b").isEmpty());
+    QVERIFY(!dropFile(u"my tool.xml"_qs, "m").isEmpty());
+    QVERIFY(!dropFile(u"notes.txt"_qs, "n").isEmpty());
+    QVERIFY(!dropFile(u"a.xml.bak"_qs, "n").isEmpty());
+    QVERIFY(!dropFile(u".hidden.xml"_qs, "h").isEmpty());
+    QVERIFY(QDir().mkdir(dropFolder() + u"/folder.xml"_qs));
+    QVERIFY(::mkfifo(QFile::encodeName(dropFolder() + u"/pipe.xml"_qs).constData(), 0600) == 0);
+    QVERIFY(QFile::link(dropFolder() + u"/a.xml"_qs, dropFolder() + u"/link.xml"_qs));
+    QVERIFY(QFile::link(dropFolder() + u"/nowhere.xml"_qs, dropFolder() + u"/dangling.xml"_qs));
 
     QList<QUrl> list;
     QStringList expected;
@@ -456,55 +457,56 @@ void TestLocalPads::candidateName()
 
 void TestLocalPads::addedUnderFreeNames()
 {
-    QVERIFY(QDir(m_dir->path()).mkdir("Local PADs"));
-    QVERIFY(writeFile(m_padFolder + "/tool.xml", "first"));
-    QVERIFY(writeFile(m_padFolder + "/tool (2).xml", "second"));
-    const QString tool = dropFile("tool.xml", "dropped tool");
-    const QString other = dropFile("Other.XML", "dropped other");
+    QVERIFY(QDir(m_dir->path()).mkdir(u"Local PADs"_qs));
+    QVERIFY(writeFile(m_padFolder + u"/tool.xml"_qs, "first"));
+    QVERIFY(writeFile(m_padFolder + u"/tool (2).xml"_qs, "second"));
+    const QString tool = dropFile(u"tool.xml"_qs, "dropped tool");
+    const QString other = dropFile(u"Other.XML"_qs, "dropped other");
 
     FakeDesktop desktop(m_dir->path());
     LocalPads pads(desktop);
-    QCOMPARE(pads.addPads({tool, other}), (QStringList{"tool (3).xml", "Other.XML"}));
-    QCOMPARE(pads.addPads({other}), QStringList{"Other (2).XML"});
+    QCOMPARE(pads.addPads({tool, other}), (QStringList{u"tool (3).xml"_qs, u"Other.XML"_qs}));
+    QCOMPARE(pads.addPads({other}), QStringList{u"Other (2).XML"_qs});
 
     // Nothing was replaced; every copy holds what was dropped.
-    QCOMPARE(desktop.readWholeFile(m_padFolder + "/tool.xml"), std::optional<QByteArray>("first"));
-    QCOMPARE(desktop.readWholeFile(m_padFolder + "/tool (2).xml"),
+    QCOMPARE(desktop.readWholeFile(m_padFolder + u"/tool.xml"_qs),
+             std::optional<QByteArray>("first"));
+    QCOMPARE(desktop.readWholeFile(m_padFolder + u"/tool (2).xml"_qs),
              std::optional<QByteArray>("second"));
-    QCOMPARE(desktop.readWholeFile(m_padFolder + "/tool (3).xml"),
+    QCOMPARE(desktop.readWholeFile(m_padFolder + u"/tool (3).xml"_qs),
              std::optional<QByteArray>("dropped tool"));
-    QCOMPARE(desktop.readWholeFile(m_padFolder + "/Other.XML"),
+    QCOMPARE(desktop.readWholeFile(m_padFolder + u"/Other.XML"_qs),
              std::optional<QByteArray>("dropped other"));
-    QCOMPARE(desktop.readWholeFile(m_padFolder + "/Other (2).XML"),
+    QCOMPARE(desktop.readWholeFile(m_padFolder + u"/Other (2).XML"_qs),
              std::optional<QByteArray>("dropped other"));
     QCOMPARE(pads.LoadLocalPadList(),
-             std::optional<QStringList>(
-                 {"Other (2).XML", "Other.XML", "tool (2).xml", "tool (3).xml", "tool.xml"}));
+             std::optional<QStringList>({u"Other (2).XML"_qs, u"Other.XML"_qs, u"tool (2).xml"_qs,
+                                         u"tool (3).xml"_qs, u"tool.xml"_qs}));
     QVERIFY(desktop.messages.isEmpty());
 }
 
 void TestLocalPads::addMakesTheFolder()
 {
-    const QString tool = dropFile("tool.xml", "dropped");
+    const QString tool = dropFile(u"tool.xml"_qs, "dropped");
     FakeDesktop desktop(m_dir->path());
     LocalPads pads(desktop);
-    QCOMPARE(pads.addPads({tool}), QStringList{"tool.xml"});
-    QCOMPARE(desktop.readWholeFile(m_padFolder + "/tool.xml"),
+    QCOMPARE(pads.addPads({tool}), QStringList{u"tool.xml"_qs});
+    QCOMPARE(desktop.readWholeFile(m_padFolder + u"/tool.xml"_qs),
              std::optional<QByteArray>("dropped"));
     QVERIFY(desktop.messages.isEmpty());
 }
 
 void TestLocalPads::addFailuresReportedTogether()
 {
-    const QString a = dropFile("a.xml", "a");
-    const QString b = dropFile("b.xml", "b");
-    const QString c = dropFile("c.xml", "c");
+    const QString a = dropFile(u"a.xml"_qs, "a");
+    const QString b = dropFile(u"b.xml"_qs, "b");
+    const QString c = dropFile(u"c.xml"_qs, "c");
     FakeDesktop desktop(m_dir->path());
     desktop.failCopy.insert(a, QStringLiteral("No space left on device"));
     LocalPads pads(desktop);
 
     // One failure: the others are copied all the same, and one message says why.
-    QCOMPARE(pads.addPads({a, b}), QStringList{"b.xml"});
+    QCOMPARE(pads.addPads({a, b}), QStringList{u"b.xml"_qs});
     QCOMPARE(desktop.messages.size(), 1);
     const FakeDesktop::Message &one = desktop.messages.first();
     QCOMPARE(one.title, QStringLiteral("PAD file error"));
@@ -514,20 +516,20 @@ void TestLocalPads::addFailuresReportedTogether()
 
     // Two failures: still one message, a line for each.
     desktop.failCopy.insert(c, QStringLiteral("Permission denied"));
-    QCOMPARE(pads.addPads({c, b, a}), QStringList{"b (2).xml"});
+    QCOMPARE(pads.addPads({c, b, a}), QStringList{u"b (2).xml"_qs});
     QCOMPARE(desktop.messages.size(), 2);
     QCOMPARE(desktop.messages.last().text,
              QStringLiteral("Could not add 2 PAD files to the folder \"Local PADs\".\n\n"
                             "\"c.xml\": Permission denied\n\"a.xml\": No space left on device"));
-    QVERIFY(!QFileInfo::exists(m_padFolder + "/a.xml"));
-    QVERIFY(!QFileInfo::exists(m_padFolder + "/c.xml"));
+    QVERIFY(!QFileInfo::exists(m_padFolder + u"/a.xml"_qs));
+    QVERIFY(!QFileInfo::exists(m_padFolder + u"/c.xml"_qs));
 }
 
 void TestLocalPads::addWithoutFolder()
 {
     // A plain file holds the folder's name: nothing can be added, and the message says so.
     QVERIFY(writeFile(m_padFolder, "in the way"));
-    const QString a = dropFile("a.xml", "a");
+    const QString a = dropFile(u"a.xml"_qs, "a");
     FakeDesktop desktop(m_dir->path());
     LocalPads pads(desktop);
     QCOMPARE(pads.addPads({a}), QStringList());

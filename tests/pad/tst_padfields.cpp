@@ -298,7 +298,8 @@ void TestPadFields::decodedForm()
     FakeClipboard clipboard;
     pad.GrabField(index, clipboard);
     pad.GrabField(index, clipboard, FieldForm::Decoded);
-    QCOMPARE(clipboard.log, QStringList({"clear", "set:" + asWritten, "clear", "set:" + decoded}));
+    QCOMPARE(clipboard.log,
+             QStringList({u"clear"_qs, u"set:"_qs + asWritten, u"clear"_qs, u"set:"_qs + decoded}));
 }
 
 void TestPadFields::grabTable_data()

@@ -242,29 +242,29 @@ void TestFiles::copyToNewFile()
     QByteArray bytes;
     for (int i = 0; i < 200000; ++i)
         bytes.append(char(i * 13 + i / 256));
-    writeBytes(path("source.bin"), bytes);
-    const QString into = path("copies");
+    writeBytes(path(u"source.bin"_qs), bytes);
+    const QString into = path(u"copies"_qs);
     QVERIFY(QDir().mkpath(into));
 
-    const CopyOutcome outcome = Files::copyToNewFile(path("source.bin"), into + "/new.xml");
+    const CopyOutcome outcome = Files::copyToNewFile(path(u"source.bin"_qs), into + u"/new.xml"_qs);
     QCOMPARE(outcome.result, CopyOutcome::Copied);
     QVERIFY(outcome.reason.isEmpty());
-    QCOMPARE(Files::readWholeFile(into + "/new.xml"), std::optional<QByteArray>(bytes));
+    QCOMPARE(Files::readWholeFile(into + u"/new.xml"_qs), std::optional<QByteArray>(bytes));
     // Through a link the file is copied, not the link; no temporary file stays behind.
-    QCOMPARE(Files::copyToNewFile(path("link.xml"), into + "/linked.xml").result,
+    QCOMPARE(Files::copyToNewFile(path(u"link.xml"_qs), into + u"/linked.xml"_qs).result,
              CopyOutcome::Copied);
-    QCOMPARE(Files::readWholeFile(into + "/linked.xml"), std::optional<QByteArray>("<XML/>"));
-    QVERIFY(!QFileInfo(into + "/linked.xml").isSymLink());
-    QCOMPARE(allEntries(into), (QStringList{"linked.xml", "new.xml"}));
+    QCOMPARE(Files::readWholeFile(into + u"/linked.xml"_qs), std::optional<QByteArray>("<XML/>"));
+    QVERIFY(!QFileInfo(into + u"/linked.xml"_qs).isSymLink());
+    QCOMPARE(allEntries(into), (QStringList{u"linked.xml"_qs, u"new.xml"_qs}));
 
     // A new file's mode: readable and writable as the umask allows, like any other.
     const mode_t mask = ::umask(022);
     ::umask(mask);
     struct stat st;
-    QCOMPARE(::stat(QFile::encodeName(into + "/new.xml").constData(), &st), 0);
+    QCOMPARE(::stat(QFile::encodeName(into + u"/new.xml"_qs).constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, 0666 & ~mask);
     QVERIFY(QDir(into).removeRecursively());
-    QVERIFY(QFile::remove(path("source.bin")));
+    QVERIFY(QFile::remove(path(u"source.bin"_qs)));
 }
 
 void TestFiles::copyToTakenName_data()
@@ -279,27 +279,27 @@ void TestFiles::copyToTakenName_data()
 void TestFiles::copyToTakenName()
 {
     QFETCH(QString, taken);
-    const QString into = path("taken-" + taken);
+    const QString into = path(u"taken-"_qs + taken);
     QVERIFY(QDir().mkpath(into));
-    const QString target = into + "/a.xml";
-    if (taken == "file")
+    const QString target = into + u"/a.xml"_qs;
+    if (taken == QLatin1String("file"))
         writeBytes(target, "old text");
-    else if (taken == "empty")
+    else if (taken == QLatin1String("empty"))
         writeBytes(target, "");
-    else if (taken == "folder")
+    else if (taken == QLatin1String("folder"))
         QVERIFY(QDir().mkdir(target));
     else
-        QVERIFY(QFile::link(into + "/nowhere.xml", target));
+        QVERIFY(QFile::link(into + u"/nowhere.xml"_qs, target));
     const QStringList before = allEntries(into);
 
-    QCOMPARE(Files::copyToNewFile(path("a.xml"), target).result, CopyOutcome::Taken);
+    QCOMPARE(Files::copyToNewFile(path(u"a.xml"_qs), target).result, CopyOutcome::Taken);
     // Nothing replaced, nothing left over.
     QCOMPARE(allEntries(into), before);
-    if (taken == "file")
+    if (taken == QLatin1String("file"))
         QCOMPARE(Files::readWholeFile(target), std::optional<QByteArray>("old text"));
-    if (taken == "empty")
+    if (taken == QLatin1String("empty"))
         QCOMPARE(Files::readWholeFile(target), std::optional<QByteArray>(""));
-    if (taken == "dangling")
+    if (taken == QLatin1String("dangling"))
         QVERIFY(QFileInfo(target).isSymLink());
     QVERIFY(QDir(into).removeRecursively());
 }
@@ -309,20 +309,21 @@ void TestFiles::copyFailures_data()
 {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("target");
-    const QString into = path("failures");
-    QTest::newRow("fifo") << path("pipe.xml") << into + "/a.xml";
-    QTest::newRow("folder") << path("folder.xml") << into + "/a.xml";
-    QTest::newRow("missing") << path("missing.xml") << into + "/a.xml";
-    QTest::newRow("device") << QStringLiteral("/dev/zero") << into + "/a.xml";
-    QTest::newRow("no such target folder") << path("a.xml") << into + "/none/a.xml";
-    QTest::newRow("empty source") << QString() << into + "/a.xml";
+    const QString into = path(u"failures"_qs);
+    QTest::newRow("fifo") << path(u"pipe.xml"_qs) << QString(into + u"/a.xml"_qs);
+    QTest::newRow("folder") << path(u"folder.xml"_qs) << QString(into + u"/a.xml"_qs);
+    QTest::newRow("missing") << path(u"missing.xml"_qs) << QString(into + u"/a.xml"_qs);
+    QTest::newRow("device") << QStringLiteral("/dev/zero") << QString(into + u"/a.xml"_qs);
+    QTest::newRow("no such target folder")
+        << path(u"a.xml"_qs) << QString(into + u"/none/a.xml"_qs);
+    QTest::newRow("empty source") << QString() << QString(into + u"/a.xml"_qs);
 }
 
 void TestFiles::copyFailures()
 {
     QFETCH(QString, source);
     QFETCH(QString, target);
-    const QString into = path("failures");
+    const QString into = path(u"failures"_qs);
     QVERIFY(QDir().mkpath(into));
     const CopyOutcome outcome = Files::copyToNewFile(source, target);
     QCOMPARE(outcome.result, CopyOutcome::Failed);
