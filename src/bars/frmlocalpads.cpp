@@ -278,7 +278,7 @@ QString FrmLocalPADs::grabToolTip(int index) const
 {
     if (index < 0 || index >= GrabCount)
         return QString();
-    const QString field = fieldName(index);
+    QString field = fieldName(index);
     if (!m_loaded)
         return field;
     // Counted in characters, not UTF-16 units: one beyond the BMP is one character.

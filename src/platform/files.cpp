@@ -109,24 +109,6 @@ bool writeAll(int fd, const char *data, size_t size)
     return true;
 }
 
-// Copies what is left of in to out; false with errno set on failure.
-bool copyAll(int in, int out)
-{
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (got == 0)
-            return true;
-        if (!writeAll(out, buffer, size_t(got)))
-            return false;
-    }
-}
-
 // Gives temp the name target unless target exists; errno as link() or rename() set it.
 // link() never replaces; where the file system has no hard links, renameat2() with
 // RENAME_NOREPLACE does the same in one step.
@@ -287,8 +269,24 @@ CopyOutcome copyToNewFile(const QString &source, const QString &target)
         return {CopyOutcome::Failed, errnoText(error)};
     }
 
+    // Copies what is left of in to out; false with errno set on failure.
+    const auto copyAll = [in, out] {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(in, buffer, sizeof buffer);
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            if (got == 0)
+                return true;
+            if (!writeAll(out, buffer, size_t(got)))
+                return false;
+        }
+    };
     // The data is on the disk before the name is: a crash never leaves a named, empty copy.
-    bool ok = copyAll(in, out) && ::fsync(out) == 0;
+    bool ok = copyAll() && ::fsync(out) == 0;
     int error = ok ? 0 : errno;
     closeKeepingErrno(in);
     if (::close(out) != 0 && ok) {
