@@ -19,6 +19,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include <utility>
+
 namespace {
 
 constexpr double GrabLeft = 2055;
@@ -92,6 +94,9 @@ FrmLocalPADs::FrmLocalPADs(Clipboard &clipboard, PadFields &pad, LocalPads &loca
     setAttribute(Qt::WA_AlwaysShowToolTips);
     // PAD files dragged from a file manager; whether a drag is taken is decided per drag.
     setAcceptDrops(true);
+    m_addDropped.setSingleShot(true);
+    m_addDropped.setInterval(0);
+    connect(&m_addDropped, &QTimer::timeout, this, &FrmLocalPADs::addDroppedPads);
     createControls();
     createMenu();
     // Moves without a button held reach the bar too, so that a docked clipboard text bar
@@ -261,6 +266,11 @@ void FrmLocalPADs::addPads(const QStringList &paths)
     LoadPad(index);
 }
 
+void FrmLocalPADs::addDroppedPads()
+{
+    addPads(std::exchange(m_droppedPaths, QStringList()));
+}
+
 void FrmLocalPADs::showPadName(const QString &name)
 {
     m_lblLocalPADs->setText(name);
@@ -425,6 +435,6 @@ void FrmLocalPADs::dropEvent(QDropEvent *event)
     event->accept();
     // The drag source waits for the answer to the drop: copy (and report a failure in a
     // message box) only once it has it.
-    QMetaObject::invokeMethod(
-        this, [this, list = *paths] { addPads(list); }, Qt::QueuedConnection);
+    m_droppedPaths += *paths;
+    m_addDropped.start();
 }

@@ -4,6 +4,7 @@
 #include "pad/padfields.h"
 
 #include <QCursor>
+#include <QTimer>
 
 #include <array>
 #include <optional>
@@ -104,6 +105,7 @@ private:
     void updateToolTips();
     void updateLimitMarks();
     void showPadName(const QString &name);
+    void addDroppedPads();
     void grab(int index, FieldForm form);
 
     Clipboard &m_clipboard;
@@ -112,6 +114,8 @@ private:
     bool m_loaded = false;
     QString m_loadedName;                   // the file PadText was last read from
     std::optional<QStringList> m_dragPaths; // the PAD files of the drag over the bar
+    QStringList m_droppedPaths;             // dropped, to be added once the drop is answered
+    QTimer m_addDropped;                    // started by a drop, runs once
     int m_pressedGrab = -1;                 // the grab button a left press began on
     int m_lastGrab = -1;                    // the grab button that copied last, and in which form
     FieldForm m_lastForm = FieldForm::AsWritten;
