@@ -35,7 +35,7 @@ struct CopyOutcome
 {
     enum Result {
         Copied,
-        Taken,  // the target name is taken; nothing was written
+        Taken,  // the target name is taken; nothing was added
         Failed, // see reason
     };
     Result result = Failed;
