@@ -84,10 +84,17 @@ sed 's|<Program_Name>Form Filler</Program_Name>|<Program_Name>Form Filler Pro</P
     "$E2E_PADS/Forms.xml" >"$E2E_PADS/.Forms.xml.swp" || fail "cannot write the new text"
 saved=${EPOCHREALTIME/[.,]/}
 mv "$E2E_PADS/.Forms.xml.swp" "$E2E_PADS/Forms.xml" || fail "cannot rename over Forms.xml"
-title_is_new() {
+GRAB_VER=4
+# title_now_is OLD NEW: clicks "Ver", then "Title" once each has landed, and succeeds when
+# the title copied is NEW rather than OLD.
+title_now_is() {
+    e2e_grab "$bar" "$GRAB_VER"
+    quillet_wait_for 5 e2e_clipboard_is '2.0' || return 1
     e2e_grab "$bar" "$GRAB_TITLE"
-    quillet_wait_for 0.3 e2e_clipboard_is 'Form Filler Pro'
+    quillet_wait_for 5 eval "e2e_clipboard_is '$1' || e2e_clipboard_is '$2'" || return 1
+    e2e_clipboard_is "$2"
 }
+title_is_new() { title_now_is 'Form Filler' 'Form Filler Pro'; }
 e2e_wait 10 "the new title did not come after the rename" title_is_new
 note "the rewritten file was read within $(((${EPOCHREALTIME/[.,]/} - saved) / 1000)) ms (clicks included)"
 
@@ -142,10 +149,7 @@ e2e_wait 10 "the dropped files were not added" \
 cmp -s "$E2E_TMP/from/Dropped Tool.xml" "$E2E_PADS/Dropped Tool.xml" || fail "the copy differs"
 grep -q 'Form Filler Pro' "$E2E_PADS/Forms.xml" || fail "the file in place was replaced"
 [ "$(find "$E2E_PADS" -mindepth 1 | wc -l)" = 3 ] || fail "unexpected files: $(ls -A "$E2E_PADS")"
-title_is_dropped() {
-    e2e_grab "$bar" "$GRAB_TITLE"
-    quillet_wait_for 0.3 e2e_clipboard_is 'Dropped Tool'
-}
+title_is_dropped() { title_now_is 'Form Filler Pro' 'Dropped Tool'; }
 e2e_wait 10 "the first file dropped was not loaded" title_is_dropped
 
 # It is in the list: the list offers three files now.
