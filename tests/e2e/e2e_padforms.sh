@@ -78,8 +78,8 @@ tooltip_shows() {
 e2e_wait 10 "no tooltip showed over 45" tooltip_shows
 xdotool mousemove 640 400
 
-# An editor saves through a rename: the new text is in place within about a second. Each
-# try is a click, as the user would make it.
+# An editor saves through a rename: the new text is in place within about a second (the
+# time is noted; the limit allows for a loaded machine). Each try clicks as a user would.
 sed 's|<Program_Name>Form Filler</Program_Name>|<Program_Name>Form Filler Pro</Program_Name>|' \
     "$E2E_PADS/Forms.xml" >"$E2E_PADS/.Forms.xml.swp" || fail "cannot write the new text"
 saved=${EPOCHREALTIME/[.,]/}
