@@ -4,6 +4,7 @@
 #include "platform/appinfo.h"
 #include "platform/qt/qtclipboard.h"
 #include "platform/qt/qtdesktop.h"
+#include "platform/qt/qtfilewatcher.h"
 #include "platform/twips.h"
 #include "platform/unix/signalpipe.h"
 
@@ -38,7 +39,8 @@ int main(int argc, char *argv[])
     QObject::disconnect(secondCopyEnds);
 
     QtClipboard clipboard;
-    QuilletApp quillet(desktop, clipboard, &termination);
+    QtFileWatcher watcher;
+    QuilletApp quillet(desktop, clipboard, watcher, &termination);
     quillet.start();
     // Asked to close during the start-up, before any event loop could be ended.
     if (quillet.isClosing())

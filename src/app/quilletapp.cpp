@@ -6,6 +6,7 @@
 #include "rules/commands.h"
 #include "platform/appinfo.h"
 #include "platform/desktop.h"
+#include "platform/filewatcher.h"
 #include "platform/unix/signalpipe.h"
 #include "settings/settings.h"
 
@@ -40,8 +41,8 @@ QtMessageHandler g_previousHandler = nullptr;
 
 } // namespace
 
-QuilletApp::QuilletApp(Desktop &desktop, Clipboard &clipboard, SignalPipe *termination,
-                       QObject *parent)
+QuilletApp::QuilletApp(Desktop &desktop, Clipboard &clipboard, FileWatcher &watcher,
+                       SignalPipe *termination, QObject *parent)
     : QObject(parent), m_desktop(desktop), m_localPads(desktop), m_placement(*this),
       m_saver(
           m_saveTimer, [this] { return Settings::rows(m_placement); },
@@ -69,6 +70,9 @@ QuilletApp::QuilletApp(Desktop &desktop, Clipboard &clipboard, SignalPipe *termi
     // The PAD bar, topmost as it is made.
     m_padBar = std::make_unique<FrmLocalPADs>(clipboard, m_pad, m_localPads);
     connectPadBar();
+    // The loaded file is watched, and a change on disk reads it anew.
+    connect(m_padBar.get(), &FrmLocalPADs::padLoaded, &watcher, &FileWatcher::watchFile);
+    connect(&watcher, &FileWatcher::fileChanged, m_padBar.get(), &FrmLocalPADs::reloadPad);
 
     // The star cursor of the labels comes from the clipboard text bar's icon; reading it
     // makes that bar (topmost, not shown).

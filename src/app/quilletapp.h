@@ -15,6 +15,7 @@
 
 class Clipboard;
 class Desktop;
+class FileWatcher;
 class FrmClipboardText;
 class FrmLocalPADs;
 class QMenu;
@@ -37,9 +38,10 @@ public:
     // whose window icon gives the labels of the PAD bar their pressed cursor. From here on
     // SIGTERM, SIGINT and SIGHUP lead to closeProgram() from the event loop: through
     // termination, the program's pipe made before the previous-instance check, or without
-    // one through a pipe of its own.
-    QuilletApp(Desktop &desktop, Clipboard &clipboard, SignalPipe *termination = nullptr,
-               QObject *parent = nullptr);
+    // one through a pipe of its own. watcher follows the loaded PAD file, which is read
+    // anew whenever it changes.
+    QuilletApp(Desktop &desktop, Clipboard &clipboard, FileWatcher &watcher,
+               SignalPipe *termination = nullptr, QObject *parent = nullptr);
     ~QuilletApp() override;
 
     // The rest of the start-up, in order: the PAD list is filled, the settings are applied

@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cmath>
+
 int mouseButtonCode(Qt::MouseButton button)
 {
     switch (button) {
@@ -51,8 +53,9 @@ BarWindow::BarWindow(double clientWidthTwips, double clientHeightTwips, const QC
 void BarWindow::installBarFont()
 {
     QFont font = QApplication::font();
-    // 10 px at 96 DPI, given in points so that it grows with the twips on a denser screen.
-    font.setPointSizeF(7.5);
+    // 10 px at 96 DPI, scaled by the same logical DPI as the twips, so that captions grow
+    // with their buttons on a denser screen.
+    font.setPixelSize(static_cast<int>(std::lround(10.0 * Twips::logicalDpi() / 96.0)));
     QApplication::setFont(font, "BarWindow");
 }
 

@@ -37,9 +37,9 @@ public:
 
     static constexpr int BorderPixels = 1;
 
-    // The bars' font: the platform font at 10 px (at 96 DPI, scaled as the twips are), set
-    // as the application's default for every bar window, so that each grab button's
-    // caption fits. Menus and message boxes keep the platform's own.
+    // The bars' font: the platform font at 10 px at 96 DPI, scaled as the twips are (so
+    // call it after Twips::setLogicalDpi), set as the application's default for every bar
+    // window. Menus and message boxes keep the platform's own.
     static void installBarFont();
 
 signals:

@@ -40,6 +40,7 @@ FrmClipboardText::FrmClipboardText(Clipboard &clipboard, QWidget *parent)
     : BarWindow(ClientWidth, ClientHeight, Background, parent), m_clipboard(clipboard)
 {
     setObjectName(QStringLiteral("frmClipboardText"));
+    setAccessibleName(QStringLiteral("Clipboard text bar"));
     setWindowIcon(starIcon());
 
     m_picMask = new QWidget(this);

@@ -2,6 +2,8 @@
 #include "bars/frmlocalpads.h"
 
 #include "bars/dropdownlist.h"
+#include "bars/grabbutton.h"
+#include "pad/lengthlimit.h"
 #include "rules/placement.h"
 #include "pad/localpads.h"
 #include "platform/appinfo.h"
@@ -9,10 +11,17 @@
 #include "platform/x11/windowhints.h"
 #include "resources/icons.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+
+#include <utility>
 
 namespace {
 
@@ -58,6 +67,20 @@ QString fieldName(int index)
     return QString::fromLatin1(GrabTable[static_cast<size_t>(index)].field);
 }
 
+// Shift asks for the field decoded. It is read from the mouse event: the window manager
+// gives the bar no keyboard focus, but the X server reports the modifiers with each button
+// event.
+FieldForm formOf(const QMouseEvent *mouse)
+{
+    return mouse->modifiers().testFlag(Qt::ShiftModifier) ? FieldForm::Decoded
+                                                          : FieldForm::AsWritten;
+}
+
+QString characters(qsizetype n)
+{
+    return n == 1 ? QStringLiteral("1 character") : QStringLiteral("%1 characters").arg(n);
+}
+
 } // namespace
 
 FrmLocalPADs::FrmLocalPADs(Clipboard &clipboard, PadFields &pad, LocalPads &localPads,
@@ -67,6 +90,15 @@ FrmLocalPADs::FrmLocalPADs(Clipboard &clipboard, PadFields &pad, LocalPads &loca
 {
     setObjectName(QStringLiteral("frmLocalPADs"));
     setWindowTitle(AppInfo::Title);
+    setAccessibleName(QStringLiteral("PAD bar"));
+    // Qt shows tooltips only in the active window, and the window manager never makes a
+    // bar active: without this the buttons' tooltips would never show.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    // PAD files dragged from a file manager; whether a drag is taken is decided per drag.
+    setAcceptDrops(true);
+    m_addDropped.setSingleShot(true);
+    m_addDropped.setInterval(0);
+    connect(&m_addDropped, &QTimer::timeout, this, &FrmLocalPADs::addDroppedPads);
     createControls();
     createMenu();
     // Moves without a button held reach the bar too, so that a docked clipboard text bar
@@ -92,6 +124,7 @@ void FrmLocalPADs::createControls()
     // opens the menu.
     m_cmbLocalPADs->setAttribute(Qt::WA_NoMousePropagation);
     m_cmbLocalPADs->setFocusPolicy(Qt::NoFocus);
+    m_cmbLocalPADs->setAccessibleName(QStringLiteral("PAD files"));
     placeControl(m_cmbLocalPADs, 0, -45, 2040, 315);
     connect(m_cmbLocalPADs, &DropDownList::aboutToDropDown, this, &FrmLocalPADs::LoadLocalPadList);
     connect(m_cmbLocalPADs, &QComboBox::activated, this, &FrmLocalPADs::LoadPad);
@@ -109,11 +142,14 @@ void FrmLocalPADs::createControls()
     m_lblLocalPADs->setMouseTracking(true);
     placeInside(m_lblLocalPADs, 45, 30, 1695, 225);
     passMouseEventsOn(m_lblLocalPADs);
+    showPadName(QString());
 
+    QFont captionFont;
     for (int i = 0; i < GrabCount; ++i) {
-        auto *label =
-            new QLabel(QString::fromLatin1(GrabTable[static_cast<size_t>(i)].caption), this);
+        auto *label = new GrabButton(i, this);
         label->setObjectName(QStringLiteral("lblGrab%1").arg(i));
+        label->setAccessibleName(QString::fromLatin1(GrabTable[static_cast<size_t>(i)].caption) +
+                                 QStringLiteral(", ") + fieldName(i));
         label->setProperty("index", i);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignCenter);
@@ -123,7 +159,16 @@ void FrmLocalPADs::createControls()
         label->setEnabled(false);
         label->setAttribute(Qt::WA_NoMousePropagation);
         placeControl(label, GrabLeft + GrabWidth * i, 0, GrabWidth, ClientHeight);
+        // One font for all 23, the largest at which every caption fits its button. It is
+        // made from the bars' font, which the labels would only take on when polished.
+        if (i == 0) {
+            captionFont =
+                GrabButton::captionFont(QApplication::font(this), label->contentsRect().size());
+        }
+        label->setFont(captionFont);
         label->installEventFilter(this);
+        connect(label, &GrabButton::pressedByAssistiveTechnology, this,
+                [this, i] { grab(i, FieldForm::AsWritten); });
         m_lblGrab[static_cast<size_t>(i)] = label;
     }
 
@@ -197,12 +242,51 @@ void FrmLocalPADs::LoadPad(int index)
     // fields the buttons do not copy; a failed read was reported.
     if (!m_localPads.LoadPad(entry, m_pad))
         return;
-    m_lblLocalPADs->setText(entry.shown);
+    showPadName(entry.shown);
     m_loaded = true;
+    m_loadedEntry = entry;
     for (QLabel *label : m_lblGrab)
         label->setEnabled(true);
     m_lblLocalPADs->setEnabled(true);
     updateToolTips();
+    updateLimitMarks();
+    emit padLoaded(QFile::decodeName(m_localPads.nativeFilePath(entry.native)));
+}
+
+void FrmLocalPADs::reloadPad()
+{
+    // Nothing to say when the file cannot be read now (being rewritten, removed): the bar
+    // keeps the text it has, which is still that file's, and the next change reads again.
+    if (!m_loaded || m_localPads.readPad(m_loadedEntry, m_pad) != ReadFailure::None)
+        return;
+    updateToolTips();
+    updateLimitMarks();
+}
+
+void FrmLocalPADs::addPads(const QStringList &paths)
+{
+    const QStringList added = m_localPads.addPads(paths);
+    if (added.isEmpty())
+        return;
+    LoadLocalPadList();
+    const int index = m_cmbLocalPADs->findText(added.first());
+    if (index < 0)
+        return;
+    m_cmbLocalPADs->setCurrentIndex(index);
+    LoadPad(index);
+}
+
+void FrmLocalPADs::addDroppedPads()
+{
+    addPads(std::exchange(m_droppedPaths, QStringList()));
+}
+
+void FrmLocalPADs::showPadName(const QString &name)
+{
+    m_lblLocalPADs->setText(name);
+    // A label's accessible name would replace its text; this one says both.
+    m_lblLocalPADs->setAccessibleName(name.isEmpty() ? QStringLiteral("PAD file: none")
+                                                     : QStringLiteral("PAD file: ") + name);
 }
 
 void FrmLocalPADs::setPressedCursor(const QCursor &cursor)
@@ -218,15 +302,43 @@ QString FrmLocalPADs::grabToolTip(int index) const
     if (!m_loaded)
         return field;
     // Counted in characters, not UTF-16 units: one beyond the BMP is one character.
-    const qsizetype n = m_pad.fieldLength(index);
-    return n == 1 ? QStringLiteral("%1: 1 character").arg(field)
-                  : QStringLiteral("%1: %2 characters").arg(field).arg(n);
+    const QString raw = m_pad.fieldText(index);
+    QString tip = field + QStringLiteral(": ") + characters(LengthLimit::characters(raw));
+    const QString decoded = m_pad.fieldText(index, FieldForm::Decoded);
+    if (decoded != raw) {
+        tip += QStringLiteral("\nShift+click copies it decoded: ") +
+               characters(LengthLimit::characters(decoded));
+    }
+    if (const qsizetype over = LengthLimit::over(index, decoded); over > 0) {
+        tip += QStringLiteral("\n") + characters(over) +
+               QStringLiteral(" over the limit of %1").arg(LengthLimit::limitOf(index));
+    }
+    return tip;
 }
 
 void FrmLocalPADs::updateToolTips()
 {
     for (int i = 0; i < GrabCount; ++i)
         m_lblGrab[static_cast<size_t>(i)]->setToolTip(grabToolTip(i));
+}
+
+void FrmLocalPADs::updateLimitMarks()
+{
+    for (int i = 0; i < GrabCount; ++i) {
+        if (LengthLimit::limitOf(i) > 0) {
+            m_lblGrab[static_cast<size_t>(i)]->setOverLimit(
+                m_loaded && LengthLimit::over(i, m_pad.fieldText(i, FieldForm::Decoded)) > 0);
+        }
+    }
+}
+
+void FrmLocalPADs::grab(int index, FieldForm form)
+{
+    if (!m_lblGrab[static_cast<size_t>(index)]->isEnabled())
+        return;
+    m_pad.GrabField(index, m_clipboard, form);
+    m_lastGrab = index;
+    m_lastForm = form;
 }
 
 bool FrmLocalPADs::handleGrabMouse(int index, QEvent *event)
@@ -244,8 +356,11 @@ bool FrmLocalPADs::handleGrabMouse(int index, QEvent *event)
         return true;
     case QEvent::MouseButtonDblClick:
         // The second press of a double-click is no click of its own: the field was copied
-        // by the first one.
+        // by the first one. With Shift pressed or let go in between, though, it asks for
+        // the other form, which was not copied.
         label->setCursor(m_pressedCursor);
+        if (mouse->button() == Qt::LeftButton && index == m_lastGrab && formOf(mouse) != m_lastForm)
+            m_pressedGrab = index;
         return true;
     case QEvent::MouseButtonRelease: {
         label->unsetCursor();
@@ -254,7 +369,7 @@ bool FrmLocalPADs::handleGrabMouse(int index, QEvent *event)
         if (mouse->button() == Qt::LeftButton)
             m_pressedGrab = -1;
         if (click)
-            m_pad.GrabField(index, m_clipboard);
+            grab(index, formOf(mouse));
         return true;
     }
     default:
@@ -285,4 +400,51 @@ void FrmLocalPADs::closeEvent(QCloseEvent *event)
     // Closing is never refused; what it leads to is the application's.
     event->accept();
     emit closeRequested();
+}
+
+void FrmLocalPADs::dragEnterEvent(QDragEnterEvent *event)
+{
+    // Checked once per drag: the files do not change while the mouse moves over the bar.
+    const QMimeData *data = event->mimeData();
+    m_dragPaths = data && data->hasUrls() ? m_localPads.droppablePaths(data->urls()) : std::nullopt;
+    if (!m_dragPaths) {
+        event->ignore(); // the drag source shows that nothing can be dropped here
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void FrmLocalPADs::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!m_dragPaths) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void FrmLocalPADs::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    m_dragPaths.reset();
+    event->accept();
+}
+
+void FrmLocalPADs::dropEvent(QDropEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    const std::optional<QStringList> paths =
+        data && data->hasUrls() ? m_localPads.droppablePaths(data->urls()) : std::nullopt;
+    m_dragPaths.reset();
+    if (!paths) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // The drag source waits for the answer to the drop: copy (and report a failure in a
+    // message box) only once it has it.
+    m_droppedPaths += *paths;
+    m_addDropped.start();
 }

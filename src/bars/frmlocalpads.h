@@ -3,13 +3,17 @@
 
 #include "bars/barwindow.h"
 #include "pad/padfields.h"
+#include "platform/desktop.h"
 
 #include <QCursor>
+#include <QTimer>
 
 #include <array>
+#include <optional>
 
 class Clipboard;
 class DropDownList;
+class GrabButton;
 class LocalPads;
 class QAction;
 class QLabel;
@@ -22,6 +26,10 @@ class QMenu;
 // Mouse events of the bar's surface and of the name label leave through BarWindow's
 // signals; a grab button keeps its own (cursor and click) and the drop-down list keeps its
 // own, so neither drags the bar nor opens the menu.
+//
+// A click copies a field as written, a Shift+click decoded (see XmlText::decoded). The five
+// description buttons show in red when their field, decoded, is longer than the form it is
+// meant for. PAD files dropped on the bar from a file manager are added to "Local PADs".
 class FrmLocalPADs : public BarWindow
 {
     Q_OBJECT
@@ -44,6 +52,12 @@ public:
     // the entry's name and enables every label for good. A failed read is reported and
     // changes nothing on the bar: the name, PadText and the buttons stay as they were.
     void LoadPad(int index);
+    // Reads the loaded PAD file anew (it changed on disk); the name stays. Tooltips and
+    // limit marks follow the new text. A failed read keeps PadText.
+    void reloadPad();
+    // Copies the PAD files at paths (local, checked by LocalPads::droppablePaths) into the
+    // folder, refills the list and loads the first one copied. Failures are reported.
+    void addPads(const QStringList &paths);
 
     // The cursor that a grab button shows while a mouse button is held on it.
     void setPressedCursor(const QCursor &cursor);
@@ -66,10 +80,14 @@ public:
     QAction *mnuExit() const { return m_mnuExit; }
 
     // The tooltip of grab button index: its PAD field and, once a file is loaded, how
-    // many characters it would copy.
+    // many characters it would copy; whether a Shift+click copies something else, and how
+    // many characters a description is over its limit.
     QString grabToolTip(int index) const;
 
 signals:
+    // A PAD file was read into PadText from path, by a choice from the list or a drop.
+    void padLoaded(const QString &path);
+
     // The window was asked to close (by the window system or a close() call). The window
     // hides; the application decides what follows.
     void closeRequested();
@@ -77,24 +95,38 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void createControls();
     void createMenu();
     bool handleGrabMouse(int index, QEvent *event);
     void updateToolTips();
+    void updateLimitMarks();
+    void showPadName(const QString &name);
+    void addDroppedPads();
+    void grab(int index, FieldForm form);
 
     Clipboard &m_clipboard;
     PadFields &m_pad;
     LocalPads &m_localPads;
     bool m_loaded = false;
-    int m_pressedGrab = -1; // the grab button a left press began on
+    FileName m_loadedEntry;                 // the file PadText was last read from
+    std::optional<QStringList> m_dragPaths; // the PAD files of the drag over the bar
+    QStringList m_droppedPaths;             // dropped, to be added once the drop is answered
+    QTimer m_addDropped;                    // started by a drop, runs once
+    int m_pressedGrab = -1;                 // the grab button a left press began on
+    int m_lastGrab = -1;                    // the grab button that copied last, and in which form
+    FieldForm m_lastForm = FieldForm::AsWritten;
     QCursor m_pressedCursor;
 
     DropDownList *m_cmbLocalPADs = nullptr;
     QWidget *m_picMask = nullptr;
     QLabel *m_lblLocalPADs = nullptr;
-    std::array<QLabel *, GrabCount> m_lblGrab{};
+    std::array<GrabButton *, GrabCount> m_lblGrab{};
     QMenu *m_mnuContextMenu = nullptr;
     QAction *m_mnuClipboardState = nullptr;
     QAction *m_mnuDefaultStartupPosition = nullptr;

@@ -15,6 +15,15 @@ namespace {
 const QString FolderReportText =
     QStringLiteral("Failed to find sub folder named LOCAL PADS. Unable to load a local PAD.");
 const QString FolderReportTitle = QStringLiteral("Folder path error");
+const QString AddReportTitle = QStringLiteral("PAD file error");
+
+// Enough for any folder a person keeps; past it a name counts as unavailable.
+constexpr int MaxCandidates = 1000;
+
+QString lastName(const QString &path)
+{
+    return path.section(QLatin1Char('/'), -1);
+}
 
 // Case-insensitive first, so "Alpha" < "beta" < "Charlie"; names that differ only in
 // case are then ordered by their exact text, and names shown alike (one in UTF-8, one in
@@ -109,7 +118,7 @@ std::optional<QList<FileName>> LocalPads::LoadLocalPadList()
     return names;
 }
 
-bool LocalPads::LoadPad(const FileName &entry, PadFields &pad)
+ReadFailure LocalPads::readPad(const FileName &entry, PadFields &pad)
 {
     // Read from disk on every choice, also of the same entry: the user may have edited
     // the file in between. An empty file is a valid (if useless) PAD: every field reads
@@ -122,13 +131,21 @@ bool LocalPads::LoadPad(const FileName &entry, PadFields &pad)
             read.failure = ReadFailure::OutOfMemory; // PadText is left as it was
         }
     }
-    if (read.ok())
+    if (!read.ok()) {
+        qCWarning(lcPad) << "could not read the PAD file" << nativeFilePath(entry.native)
+                         << int(read.failure);
+    }
+    return read.failure;
+}
+
+bool LocalPads::LoadPad(const FileName &entry, PadFields &pad)
+{
+    const ReadFailure failure = readPad(entry, pad);
+    if (failure == ReadFailure::None)
         return true;
     // Said, not swallowed: a silent failure would leave the user copying the fields of
     // the file loaded before while believing them to be this one's.
-    qCWarning(lcPad) << "could not read the PAD file" << nativeFilePath(entry.native)
-                     << int(read.failure);
-    m_desktop.messageBox(loadReportText(entry.shown, read.failure), MessageStyle::Critical,
+    m_desktop.messageBox(loadReportText(entry.shown, failure), MessageStyle::Critical,
                          LoadReportTitle);
     return false;
 }
@@ -136,4 +153,92 @@ bool LocalPads::LoadPad(const FileName &entry, PadFields &pad)
 QString LocalPads::loadReportText(const QString &name, ReadFailure why)
 {
     return QStringLiteral("Could not load %1: %2.").arg(name, loadFailureReason(why));
+}
+
+std::optional<QStringList> LocalPads::droppablePaths(const QList<QUrl> &urls)
+{
+    if (urls.isEmpty())
+        return std::nullopt;
+    QStringList paths;
+    for (const QUrl &url : urls) {
+        // A file:// URL with another machine's name is not a file of this one.
+        if (!url.isLocalFile() ||
+            (!url.host().isEmpty() &&
+             url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0))
+            return std::nullopt;
+        const QString path = url.path(QUrl::FullyDecoded);
+        const QString name = lastName(path);
+        if (!path.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')) ||
+            !name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+            return std::nullopt;
+        // Visible and neither a folder nor a pipe, socket or device: a regular file.
+        if (!m_desktop.exists(path) || m_desktop.fileKind(path) != FileKind::Other)
+            return std::nullopt;
+        paths.append(path);
+    }
+    return paths;
+}
+
+QString LocalPads::candidateName(const QString &name, int n)
+{
+    if (n <= 1)
+        return name;
+    const qsizetype stem =
+        name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ? name.size() - 4 : name.size();
+    return name.left(stem) + QStringLiteral(" (%1)").arg(n) + name.mid(stem);
+}
+
+QStringList LocalPads::addPads(const QStringList &sources)
+{
+    const QString folder = folderPath();
+    const bool haveFolder =
+        m_desktop.fileKind(folder) == FileKind::Folder || m_desktop.makeFolder(folder);
+
+    QStringList added;
+    QStringList failures; // "name": reason
+    for (const QString &source : sources) {
+        const QString name = lastName(source);
+        QString given;
+        QString reason;
+        if (!haveFolder)
+            reason =
+                QStringLiteral("the folder \"%1\" is missing and cannot be made").arg(FolderName);
+        for (int n = 1; haveFolder && n <= MaxCandidates && given.isEmpty() && reason.isEmpty();
+             ++n) {
+            const QString candidate = candidateName(name, n);
+            const QString target = filePath(candidate);
+            // Skipping a name seen taken saves a copy; the copy itself still never
+            // replaces a file that comes in the meantime.
+            if (m_desktop.fileKind(target) != FileKind::None)
+                continue;
+            const CopyOutcome outcome = m_desktop.copyToNewFile(source, target);
+            if (outcome.result == CopyOutcome::Copied)
+                given = candidate;
+            else if (outcome.result == CopyOutcome::Failed)
+                reason =
+                    outcome.reason.isEmpty() ? QStringLiteral("unknown error") : outcome.reason;
+        }
+        if (given.isEmpty() && reason.isEmpty())
+            reason = QStringLiteral("every name up to \"%1\" is taken")
+                         .arg(candidateName(name, MaxCandidates));
+        if (!given.isEmpty()) {
+            added.append(given);
+        } else {
+            qCWarning(lcPad) << "could not add" << source << "to" << folder << ":" << reason;
+            failures.append(QStringLiteral("\"%1\": %2").arg(name, reason));
+        }
+    }
+
+    if (failures.size() == 1) {
+        m_desktop.messageBox(QStringLiteral("Could not add a PAD file to the folder \"%1\".\n\n%2")
+                                 .arg(FolderName, failures.first()),
+                             MessageStyle::Critical, AddReportTitle);
+    } else if (!failures.isEmpty()) {
+        m_desktop.messageBox(
+            QStringLiteral("Could not add %1 PAD files to the folder \"%2\".\n\n%3")
+                .arg(QString::number(failures.size()), FolderName,
+                     failures.join(QLatin1Char('\n'))),
+            MessageStyle::Critical, AddReportTitle);
+    }
+    return added;
 }

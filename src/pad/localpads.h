@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
 #include <optional>
 
@@ -43,9 +45,31 @@ public:
     // be read, or is larger than MaxPadFileSize, leaves PadText as it was: a message box
     // names the file and the reason, and false is returned.
     bool LoadPad(const FileName &entry, PadFields &pad);
+    // The same without a word to the user: why the read failed, or ReadFailure::None when
+    // PadText now holds the file's text.
+    ReadFailure readPad(const FileName &entry, PadFields &pad);
 
     // The text of that message box for the file shown as name.
     static QString loadReportText(const QString &name, ReadFailure why);
+
+    // --- Files dropped on the PAD bar ---------------------------------------------------
+    // The local paths of a drop, when each of urls is a PAD file that can be added: a
+    // file:// URL of this machine naming a regular file (or a link to one) whose name ends
+    // in ".xml" without regard to case and does not start with a dot (it would be hidden
+    // from the list). nullopt when any one is not, or there are none: the whole drop is
+    // refused, so that nothing is added by half.
+    std::optional<QStringList> droppablePaths(const QList<QUrl> &urls);
+
+    // The n-th name tried for a copy of a file called name (n from 1): the name itself,
+    // then " (2)", " (3)"... put before its ".xml" (spelt as in name).
+    static QString candidateName(const QString &name, int n);
+
+    // Copies each of sources (local paths) into the folder, making it when missing, under
+    // the first candidate name that is free; an existing file is never replaced. Failures
+    // are reported together in one message box (critical icon, title "PAD file error")
+    // with the reason for each file, after the other files were copied. Returns the names
+    // given to the copies, in the order of sources.
+    QStringList addPads(const QStringList &sources);
 
 private:
     Desktop &m_desktop;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pad/padfields.h"
 
+#include "pad/xmltext.h"
 #include "platform/clipboard.h"
 #include "platform/windows1252.h"
 
@@ -123,9 +124,19 @@ QByteArray PadFields::fieldValue(int index) const
     return GetPadTag(GrabTable[size_t(index)].field);
 }
 
-QString PadFields::fieldText(int index) const
+QString PadFields::fieldText(int index, FieldForm form) const
 {
-    return decode(fieldValue(index));
+    if (form == FieldForm::AsWritten)
+        return decode(fieldValue(index));
+    if (index == GrabDateIndex) {
+        // Decoded part by part: a CDATA section opened in one part never swallows the next.
+        const auto part = [this](QByteArrayView tag) {
+            return XmlText::decoded(decode(GetPadTag(tag)));
+        };
+        return part("Program_Release_Month") + QLatin1Char('/') + part("Program_Release_Day") +
+               QLatin1Char('/') + part("Program_Release_Year");
+    }
+    return XmlText::decoded(decode(fieldValue(index)));
 }
 
 qsizetype PadFields::fieldLength(int index) const
@@ -156,7 +167,7 @@ QString PadFields::decode(const QByteArray &bytes) const
     return m_utf8 ? QString::fromUtf8(bytes) : fromWindows1252(bytes);
 }
 
-void PadFields::GrabField(int index, Clipboard &clipboard) const
+void PadFields::GrabField(int index, Clipboard &clipboard, FieldForm form) const
 {
     // Clearing first means a failed write leaves the clipboard empty rather than
     // holding an older value that could be mistaken for this field. Failures of either
@@ -164,5 +175,5 @@ void PadFields::GrabField(int index, Clipboard &clipboard) const
     clipboard.clear();
     if (index < 0 || index >= GrabCount)
         return;
-    clipboard.setText(fieldText(index));
+    clipboard.setText(fieldText(index, form));
 }

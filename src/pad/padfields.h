@@ -22,6 +22,13 @@ inline constexpr int GrabCount = 23;
 inline constexpr int GrabDateIndex = 5;
 extern const std::array<GrabRow, GrabCount> GrabTable;
 
+// How a field is copied: exactly as the file writes it (a plain click), or decoded as a web
+// form should receive it (a Shift+click; see XmlText::decoded).
+enum class FieldForm {
+    AsWritten,
+    Decoded,
+};
+
 // The loaded PAD file's text and the lookup of its fields.
 class PadFields
 {
@@ -41,17 +48,18 @@ public:
     // month/day/year); empty for an index outside the table.
     QByteArray fieldValue(int index) const;
     // The same, decoded for the clipboard: as UTF-8 when the whole PadText is valid
-    // UTF-8, else as Windows-1252.
-    QString fieldText(int index) const;
+    // UTF-8, else as Windows-1252. In the Decoded form the XML escapes are undone too, in
+    // each part of the release date on its own.
+    QString fieldText(int index, FieldForm form = FieldForm::AsWritten) const;
     QString decode(const QByteArray &bytes) const;
     // How many characters (code points) fieldText(index) has, counted on the bytes in
     // place: a field of a large file is neither copied nor decoded to be counted.
     qsizetype fieldLength(int index) const;
 
     // The action of grab button index: clears the clipboard, then writes the field's
-    // text to it (also when empty). An index outside the table leaves the clipboard
-    // empty. Clipboard failures are ignored.
-    void GrabField(int index, Clipboard &clipboard) const;
+    // text in the given form to it (also when empty). An index outside the table leaves
+    // the clipboard empty. Clipboard failures are ignored.
+    void GrabField(int index, Clipboard &clipboard, FieldForm form = FieldForm::AsWritten) const;
 
 private:
     QByteArrayView tagBytes(QByteArrayView tagName) const; // GetPadTag's bytes, in place

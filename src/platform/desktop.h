@@ -64,6 +64,18 @@ struct FileName
     friend bool operator==(const FileName &, const FileName &) = default;
 };
 
+// What became of a copy to a new file.
+struct CopyOutcome
+{
+    enum Result {
+        Copied,
+        Taken,  // the target name is taken; nothing was added
+        Failed, // see reason
+    };
+    Result result = Failed;
+    QString reason; // why it failed, in words for the user
+};
+
 // The seam between Quillet and the desktop: message boxes, the shell, the screens, the
 // single-instance test, and files and folders. Logic and widgets get it passed in, so that
 // tests drive them with a recording fake. The clipboard has a seam of its own
@@ -114,6 +126,11 @@ public:
     // maxSize bytes is refused before any of it is read; a failed allocation is a
     // failure like any other, never the end of the program.
     virtual ReadResult readWholeFile(const QByteArray &path, qint64 maxSize) = 0;
+    // Copies the regular file source to target, a name not yet taken. Whatever holds the
+    // name already, also when it comes in the meantime, is never replaced: the answer is
+    // then Taken. The copy is written and flushed under a hidden temporary name in target's
+    // folder and only then takes its name, so the folder never shows a half-written file.
+    virtual CopyOutcome copyToNewFile(const QString &source, const QString &target) = 0;
 
     // --- Where the program and its files are -------------------------------------------
     // The folder that holds the program, without a separator at its end; empty when its

@@ -4,9 +4,12 @@
 #include "platform/windows1252.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <new>
+#include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -155,6 +158,47 @@ ReadResult readOpenFile(int fd, qint64 maxSize)
     }
 }
 
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Closes fd, keeping errno as it was.
+void closeKeepingErrno(int fd)
+{
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+}
+
+// Writes all of data to fd; false with errno set on failure.
+bool writeAll(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t done = ::write(fd, data, size);
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += done;
+        size -= size_t(done);
+    }
+    return true;
+}
+
+// Gives temp the name target unless target exists; errno as link() or rename() set it.
+// link() never replaces; where the file system has no hard links, renameat2() with
+// RENAME_NOREPLACE does the same in one step.
+bool nameWithoutReplacing(const char *temp, const char *target)
+{
+    if (::link(temp, target) == 0)
+        return true;
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK)
+        return false;
+    return ::renameat2(AT_FDCWD, temp, AT_FDCWD, target, RENAME_NOREPLACE) == 0;
+}
+
 } // namespace
 
 namespace Files {
@@ -260,6 +304,79 @@ ReadResult readWholeFile(const QByteArray &nativePath, qint64 maxSize)
 ReadResult readWholeFile(const QString &path, qint64 maxSize)
 {
     return readWholeFile(nativePath(path), maxSize);
+}
+
+CopyOutcome copyToNewFile(const QString &source, const QString &target)
+{
+    const QByteArray from = nativePath(source);
+    const QByteArray to = nativePath(target);
+    if (from.isEmpty() || to.isEmpty())
+        return {CopyOutcome::Failed, QStringLiteral("no file name")};
+
+    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (in < 0)
+        return {CopyOutcome::Failed, errnoText(errno)};
+    struct stat st;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return {CopyOutcome::Failed, QStringLiteral("not a regular file")};
+    }
+
+    // A hidden name in the target's folder: never listed, and on the same file system, so
+    // that naming it is one step. Made with O_EXCL so that it is ours alone; the mode
+    // follows the user's umask as any new file does.
+    const qsizetype slash = to.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : to.left(slash + 1);
+    QByteArray temp;
+    int out = -1;
+    for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
+        temp = folder + ".quillet-add-" +
+               QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        out = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (out < 0 && errno != EEXIST)
+            break;
+    }
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return {CopyOutcome::Failed, errnoText(error)};
+    }
+
+    // Copies what is left of in to out; false with errno set on failure.
+    const auto copyAll = [in, out] {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(in, buffer, sizeof buffer);
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            if (got == 0)
+                return true;
+            if (!writeAll(out, buffer, size_t(got)))
+                return false;
+        }
+    };
+    // The data is on the disk before the name is: a crash never leaves a named, empty copy.
+    bool ok = copyAll() && ::fsync(out) == 0;
+    int error = ok ? 0 : errno;
+    closeKeepingErrno(in);
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    CopyOutcome outcome{CopyOutcome::Copied, QString()};
+    if (!ok) {
+        outcome = {CopyOutcome::Failed, errnoText(error)};
+    } else if (!nameWithoutReplacing(temp.constData(), to.constData())) {
+        outcome = errno == EEXIST ? CopyOutcome{CopyOutcome::Taken, QString()}
+                                  : CopyOutcome{CopyOutcome::Failed, errnoText(errno)};
+    }
+    // After link() both names hold the copy, after a failure the temporary one alone, after
+    // renameat2() it is gone already.
+    ::unlink(temp.constData());
+    return outcome;
 }
 
 } // namespace Files

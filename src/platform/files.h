@@ -39,4 +39,5 @@ constexpr qint64 NoSizeLimit = std::numeric_limits<qint64>::max();
 // A file whose size is known is read into one allocation of that size.
 ReadResult readWholeFile(const QByteArray &nativePath, qint64 maxSize = NoSizeLimit);
 ReadResult readWholeFile(const QString &path, qint64 maxSize = NoSizeLimit);
+CopyOutcome copyToNewFile(const QString &source, const QString &target);
 } // namespace Files

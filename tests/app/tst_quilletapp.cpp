@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
+#include "bars/dropdownlist.h"
 #include "bars/frmclipboardtext.h"
 #include "bars/frmlocalpads.h"
 #include "app/quilletapp.h"
 #include "rules/commands.h"
 #include "support/fakeclipboard.h"
 #include "support/fakedesktop.h"
+#include "support/fakefilewatcher.h"
 #include "platform/twips.h"
 
 #include <QAction>
@@ -78,6 +80,7 @@ struct Program
     QTemporaryDir dir;
     WatchingDesktop desktop{dir.path()};
     FakeClipboard clipboard;
+    FakeFileWatcher watcher;
     std::unique_ptr<TestApp> app;
 
     Program()
@@ -112,7 +115,7 @@ struct Program
     {
         if (!isFirstInstance(desktop))
             return false;
-        app = std::make_unique<TestApp>(desktop, clipboard);
+        app = std::make_unique<TestApp>(desktop, clipboard, watcher);
         app->start();
         if (app->isClosing())
             return false;
@@ -153,6 +156,7 @@ private slots:
     void menuCommandsReachTheirRules();
     void dragMovesByMouseTravel();
     void starCursorFromClipboardBarIcon();
+    void loadedFileIsWatchedAndReadAnew();
 };
 
 void TestQuilletApp::secondInstanceEndsAtOnce()
@@ -568,6 +572,34 @@ void TestQuilletApp::starCursorFromClipboardBarIcon()
     QCOMPARE(cursor.size(), QSize(32, 32));
     QCOMPARE(cursor.convertToFormat(QImage::Format_ARGB32),
              icon.convertToFormat(QImage::Format_ARGB32));
+}
+
+void TestQuilletApp::loadedFileIsWatchedAndReadAnew()
+{
+    Program p;
+    QVERIFY(QDir().mkpath(p.padsFolder()));
+    const auto write = [&p](const QString &name, const QByteArray &title) {
+        QFile file(p.padsFolder() + QLatin1Char('/') + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<Program_Name>" + title + "</Program_Name>");
+    };
+    write(QStringLiteral("a.xml"), "First");
+    write(QStringLiteral("b.xml"), "Other");
+    QVERIFY(p.start());
+    QVERIFY(p.watcher.watched.isEmpty()); // nothing loaded, nothing watched
+
+    emit p.pad()->cmbLocalPADs()->activated(0);
+    QCOMPARE(p.watcher.watchedFile(), p.padsFolder() + QStringLiteral("/a.xml"));
+
+    write(QStringLiteral("a.xml"), "Second");
+    emit p.watcher.fileChanged();
+    QTest::mouseClick(p.pad()->lblGrab(3), Qt::LeftButton);
+    QCOMPARE(p.clipboard.content, std::optional<QString>(QStringLiteral("Second")));
+
+    // Another choice is watched in its place.
+    emit p.pad()->cmbLocalPADs()->activated(1);
+    QCOMPARE(p.watcher.watched, (QStringList{p.padsFolder() + QStringLiteral("/a.xml"),
+                                             p.padsFolder() + QStringLiteral("/b.xml")}));
 }
 
 QTEST_MAIN(TestQuilletApp)

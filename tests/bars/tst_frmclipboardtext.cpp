@@ -3,6 +3,7 @@
 #include "bars/frmclipboardtext.h"
 #include "support/fakeclipboard.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -150,6 +151,9 @@ void TestFrmClipboardText::controlsAtTheirPlaces()
 void TestFrmClipboardText::windowAndTimers()
 {
     QCOMPARE(m_bar->objectName(), QStringLiteral("frmClipboardText"));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(m_bar);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Clipboard text bar"));
     QCOMPARE(m_bar->size(), QSize(560, 17)); // 8370 x 225 twips and a 1 px border
     QVERIFY(!m_bar->isVisible());
     QVERIFY(m_bar->windowIcon().availableSizes().contains(QSize(32, 32)));

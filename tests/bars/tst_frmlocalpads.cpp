@@ -1,18 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include "bars/dropdownlist.h"
 #include "bars/frmlocalpads.h"
+#include "bars/grabbutton.h"
 #include "support/fakeclipboard.h"
 #include "support/fakedesktop.h"
 #include "pad/localpads.h"
 #include "pad/padfields.h"
+#include "platform/twips.h"
 #include "platform/x11/windowhints.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -22,6 +27,7 @@
 #include <unistd.h>
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -39,6 +45,84 @@ QByteArray padFile(const QByteArray &name, const QByteArray &extra = QByteArray(
            extra + "</Program_Info>\r\n</XML_DIZ_INFO>\r\n";
 }
 
+// A description field of the given element whose text, decoded, is n characters long, and
+// longer as written: every tenth character is written as "&amp;".
+QByteArray description(const QByteArray &element, int n)
+{
+    QByteArray text;
+    for (int i = 0; i < n; ++i)
+        text += (i % 10 == 0) ? QByteArray("&amp;") : QByteArray("x");
+    return "<" + element + ">" + text + "</" + element + ">\r\n";
+}
+
+// The ink of a caption as drawn (in device pixels): how many pixels of the button's inside
+// lie free between it and the border on each side. The caption's ink is what differs from
+// the same button drawn without its caption; the border is what differs, in that drawing,
+// from the inside's middle, so that a border blurred over two pixels by a fractional
+// scale counts whole.
+struct Spare
+{
+    int left = -1, right = -1, top = -1, bottom = -1;
+};
+
+Spare captionSpare(QLabel *label)
+{
+    const QImage with = label->grab().toImage();
+    const QString caption = label->text();
+    label->setText(QString());
+    const QImage without = label->grab().toImage();
+    label->setText(caption);
+
+    const int w = with.width(), h = with.height();
+    const QRgb inside = without.pixel(w / 2, h / 2);
+    int frameLeft = 0, frameRight = w - 1, frameTop = 0, frameBottom = h - 1;
+    while (frameLeft < w && without.pixel(frameLeft, h / 2) != inside)
+        ++frameLeft;
+    while (frameRight >= 0 && without.pixel(frameRight, h / 2) != inside)
+        --frameRight;
+    while (frameTop < h && without.pixel(w / 2, frameTop) != inside)
+        ++frameTop;
+    while (frameBottom >= 0 && without.pixel(w / 2, frameBottom) != inside)
+        --frameBottom;
+
+    int l = w, r = -1, t = h, b = -1;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (with.pixel(x, y) != without.pixel(x, y)) {
+                l = std::min(l, x);
+                r = std::max(r, x);
+                t = std::min(t, y);
+                b = std::max(b, y);
+            }
+        }
+    }
+    if (r < 0)
+        return {};
+    // frameLeft and the others are the first pixels of the inside.
+    return {l - frameLeft, frameRight - r, t - frameTop, frameBottom - b};
+}
+
+// WCAG's contrast ratio of two colours.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto linear = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A drag of urls, as a file manager offers it.
+QMimeData *uriList(const QList<QUrl> &urls)
+{
+    auto *data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
 // A PAD bar over a temporary program folder and a recording desktop.
 struct Bar
 {
@@ -52,6 +136,32 @@ struct Bar
     Bar() { bar = std::make_unique<FrmLocalPADs>(clipboard, pad, localPads); }
 
     QString padsFolder() const { return dir.path() + QStringLiteral("/Local PADs"); }
+
+    // Offers the drop of urls to the bar as the window system does; true when the bar
+    // took the drag. With drop, it is then dropped.
+    bool drag(const QList<QUrl> &urls, bool drop) const
+    {
+        std::unique_ptr<QMimeData> data(uriList(urls));
+        const QPoint at(700, 8);
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, data.get(),
+                              Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar.get(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, data.get(),
+                            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar.get(), &move);
+        if (!move.isAccepted() || move.dropAction() != Qt::CopyAction)
+            return false;
+        if (drop) {
+            QDropEvent dropped(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, data.get(),
+                               Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(bar.get(), &dropped);
+            if (!dropped.isAccepted() || dropped.dropAction() != Qt::CopyAction)
+                return false;
+        }
+        return true;
+    }
 
     void write(const QString &name, const QByteArray &content) const
     {
@@ -126,8 +236,23 @@ private slots:
     void pressShowsStarCursorOnly();
     void greyedButtonCopiesNothing();
     void doubleClickCopiesOnce();
+    void shiftChangedWithinDoubleClick();
     void listAndNameLabelMouse();
     void toolTips();
+
+    void shiftClickCopiesDecoded();
+    void limitMarks_data();
+    void limitMarks();
+    void overLimitColourReads();
+    void reloadKeepsNameAndUpdatesHints();
+    void dropAcceptsOnlyPadFiles_data();
+    void dropAcceptsOnlyPadFiles();
+    void dropAddsAndLoadsFirst();
+    void dropFailureIsReported();
+    void accessibleNames();
+    void captionsFitAtEachDpi_data();
+    void captionsFitAtEachDpi();
+    void captionsFitAtScreenScale();
 };
 
 void TestFrmLocalPADs::controlPlaces_data()
@@ -611,6 +736,52 @@ void TestFrmLocalPADs::doubleClickCopiesOnce()
     QVERIFY(!label->testAttribute(Qt::WA_SetCursor));
 }
 
+void TestFrmLocalPADs::shiftChangedWithinDoubleClick()
+{
+    Bar b;
+    b.write(QStringLiteral("a.xml"), padFile("A &amp; B"));
+    b.bar->LoadLocalPadList();
+    b.bar->moveTwips(1500, 3000);
+    b.bar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b.bar.get()));
+    b.choose(QStringLiteral("a.xml"));
+
+    QLabel *label = b.bar->lblGrab(3);
+    const QPointF at = label->mapTo(b.bar.get(), QPointF(10, 7));
+    QWindow *window = b.bar->windowHandle();
+    // Two clicks 20 ms apart, as the window system delivers them: the second press
+    // becomes a double-click. QTest's own helpers keep presses apart, so the events are
+    // made here with times of their own.
+    static ulong time = 1'000'000;
+    const auto twoClicks = [&](Qt::KeyboardModifiers first, Qt::KeyboardModifiers second) {
+        time += 100'000;
+        const QPointF global = window->mapToGlobal(at);
+        qt_handleMouseEvent(window, at, global, Qt::LeftButton, Qt::LeftButton,
+                            QEvent::MouseButtonPress, first, int(time));
+        qt_handleMouseEvent(window, at, global, Qt::NoButton, Qt::LeftButton,
+                            QEvent::MouseButtonRelease, first, int(time + 10));
+        qt_handleMouseEvent(window, at, global, Qt::LeftButton, Qt::LeftButton,
+                            QEvent::MouseButtonPress, second, int(time + 20));
+        qt_handleMouseEvent(window, at, global, Qt::NoButton, Qt::LeftButton,
+                            QEvent::MouseButtonRelease, second, int(time + 30));
+        QCoreApplication::processEvents();
+    };
+
+    // Shift held for both: one copy. Shift pressed or let go in between: the second click
+    // asks for the other form and copies it.
+    b.clipboard.log.clear();
+    twoClicks(Qt::ShiftModifier, Qt::ShiftModifier);
+    QCOMPARE(b.clipboard.log, (QStringList{u"clear"_qs, u"set:A & B"_qs}));
+    b.clipboard.log.clear();
+    twoClicks(Qt::NoModifier, Qt::ShiftModifier);
+    QCOMPARE(b.clipboard.log,
+             (QStringList{u"clear"_qs, u"set:A &amp; B"_qs, u"clear"_qs, u"set:A & B"_qs}));
+    b.clipboard.log.clear();
+    twoClicks(Qt::ShiftModifier, Qt::NoModifier);
+    QCOMPARE(b.clipboard.log,
+             (QStringList{u"clear"_qs, u"set:A & B"_qs, u"clear"_qs, u"set:A &amp; B"_qs}));
+}
+
 void TestFrmLocalPADs::listAndNameLabelMouse()
 {
     Bar b;
@@ -651,6 +822,350 @@ void TestFrmLocalPADs::toolTips()
     QCOMPARE(b.bar->lblGrab(5)->toolTip(),
              QStringLiteral("Program_Release_Month/Day/Year: 10 characters"));
     QCOMPARE(b.bar->lblGrab(8)->toolTip(), QStringLiteral("Char_Desc_250: 0 characters"));
+}
+
+void TestFrmLocalPADs::shiftClickCopiesDecoded()
+{
+    Bar b;
+    b.write(QStringLiteral("a.xml"),
+            padFile("Plain", "<Company_Name>Smith &amp; Sons</Company_Name>\r\n"
+                             "<Program_Release_Month><![CDATA[04]]></Program_Release_Month>\r\n"));
+    b.bar->LoadLocalPadList();
+    b.choose(QStringLiteral("a.xml"));
+
+    QLabel *auth = b.bar->lblGrab(0);
+    QTest::mouseClick(auth, Qt::LeftButton);
+    QTest::mouseClick(auth, Qt::LeftButton, Qt::ShiftModifier);
+    QTest::mouseClick(auth, Qt::LeftButton);
+    QCOMPARE(b.clipboard.log,
+             (QStringList{u"clear"_qs, u"set:Smith &amp; Sons"_qs, u"clear"_qs,
+                          u"set:Smith & Sons"_qs, u"clear"_qs, u"set:Smith &amp; Sons"_qs}));
+    // The first month tag in the file is the CDATA one: the date is built from decoded
+    // parts.
+    b.clipboard.log.clear();
+    QTest::mouseClick(b.bar->lblGrab(GrabDateIndex), Qt::LeftButton, Qt::ShiftModifier);
+    QCOMPARE(b.clipboard.log, (QStringList{u"clear"_qs, u"set:04/09/2024"_qs}));
+
+    // The tooltip says when a Shift+click copies something else, and only then.
+    QCOMPARE(auth->toolTip(), QStringLiteral("Company_Name: 16 characters\n"
+                                             "Shift+click copies it decoded: 12 characters"));
+    QCOMPARE(b.bar->lblGrab(3)->toolTip(), QStringLiteral("Program_Name: 5 characters"));
+}
+
+void TestFrmLocalPADs::limitMarks_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("length"); // decoded
+    QTest::addColumn<QString>("toolTip");
+
+    const int limits[] = {45, 80, 250, 450, 2000};
+    for (int k = 0; k < 5; ++k) {
+        const int index = 6 + k;
+        const int limit = limits[k];
+        const QString field = QStringLiteral("Char_Desc_%1").arg(limit);
+        // Written with "&amp;" for every tenth character: longer as written than decoded.
+        const auto tip = [&](int n) {
+            const int written = n + 4 * ((n + 9) / 10);
+            return QStringLiteral("%1: %2 characters\nShift+click copies it decoded: %3 characters")
+                .arg(field)
+                .arg(written)
+                .arg(n);
+        };
+        QTest::addRow("%d below", limit) << index << limit - 1 << tip(limit - 1);
+        QTest::addRow("%d at", limit) << index << limit << tip(limit);
+        QTest::addRow("%d one above", limit)
+            << index << limit + 1
+            << QString(tip(limit + 1) +
+                       QStringLiteral("\n1 character over the limit of %1").arg(limit));
+        QTest::addRow("%d above", limit)
+            << index << limit + 12
+            << QString(tip(limit + 12) +
+                       QStringLiteral("\n12 characters over the limit of %1").arg(limit));
+    }
+}
+
+void TestFrmLocalPADs::limitMarks()
+{
+    QFETCH(int, index);
+    QFETCH(int, length);
+    QFETCH(QString, toolTip);
+
+    const QByteArray element = "Char_Desc_" + QByteArray(GrabTable[size_t(index)].caption);
+    Bar b;
+    b.write(QStringLiteral("a.xml"), padFile("A", description(element, length)));
+    b.bar->LoadLocalPadList();
+    b.choose(QStringLiteral("a.xml"));
+
+    auto *button = qobject_cast<GrabButton *>(b.bar->lblGrab(index));
+    QVERIFY(button);
+    QCOMPARE(button->toolTip(), toolTip);
+    const int limit = QByteArray(GrabTable[size_t(index)].caption).toInt();
+    const bool over = length > limit;
+    QCOMPARE(button->isOverLimit(), over);
+    // The caption shows in red, in the colours a bar shows (it is never the active window).
+    const QColor expected = over ? GrabButton::overLimitColour() : QColor(Qt::black);
+    QCOMPARE(button->palette().color(QPalette::Inactive, QPalette::WindowText), expected);
+    QCOMPARE(button->palette().color(QPalette::Active, QPalette::WindowText), expected);
+    // No other button is marked.
+    for (int i = 0; i < GrabCount; ++i) {
+        if (i != index)
+            QVERIFY2(!qobject_cast<GrabButton *>(b.bar->lblGrab(i))->isOverLimit(),
+                     qPrintable(QString::number(i)));
+    }
+    // The copy is never cut.
+    QTest::mouseClick(button, Qt::LeftButton, Qt::ShiftModifier);
+    QCOMPARE(b.clipboard.content->size(), length);
+}
+
+void TestFrmLocalPADs::overLimitColourReads()
+{
+    // Readable on the descriptions' background, and clearly not the black of the others.
+    const QColor background(244, 247, 225);
+    QVERIFY(contrast(GrabButton::overLimitColour(), background) >= 4.5);
+    QVERIFY(GrabButton::overLimitColour().hsvSaturationF() >= 0.9);
+
+    Bar b;
+    b.write(QStringLiteral("a.xml"), padFile("A", description("Char_Desc_45", 46)));
+    b.bar->LoadLocalPadList();
+    b.bar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b.bar.get()));
+    b.choose(QStringLiteral("a.xml"));
+    // Drawn in red: the caption's darkest pixel is reddish, not grey.
+    const QImage image = b.bar->lblGrab(6)->grab().toImage();
+    int reddest = 0;
+    for (int y = 2; y < image.height() - 2; ++y) {
+        for (int x = 2; x < image.width() - 2; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            reddest = std::max(reddest, c.red() - c.green());
+        }
+    }
+    QVERIFY2(reddest > 100, qPrintable(QString::number(reddest)));
+}
+
+void TestFrmLocalPADs::reloadKeepsNameAndUpdatesHints()
+{
+    Bar b;
+    QSignalSpy loaded(b.bar.get(), &FrmLocalPADs::padLoaded);
+    b.write(QStringLiteral("a.xml"), padFile("Before"));
+    b.write(QStringLiteral("b.xml"), padFile("Other"));
+    b.bar->reloadPad(); // nothing loaded yet: nothing happens
+    QVERIFY(b.pad.PadText().isEmpty());
+    b.bar->LoadLocalPadList();
+    b.choose(QStringLiteral("a.xml"));
+    QCOMPARE(loaded.size(), 1);
+    QCOMPARE(loaded[0][0].toString(), b.padsFolder() + QStringLiteral("/a.xml"));
+    QVERIFY(!qobject_cast<GrabButton *>(b.bar->lblGrab(6))->isOverLimit());
+
+    b.write(QStringLiteral("a.xml"), padFile("After &amp; more", description("Char_Desc_45", 50)));
+    b.bar->reloadPad();
+    QVERIFY(b.pad.PadText().contains("After"));
+    QCOMPARE(b.bar->lblLocalPADs()->text(), QStringLiteral("a.xml"));
+    QVERIFY(qobject_cast<GrabButton *>(b.bar->lblGrab(6))->isOverLimit());
+    QCOMPARE(b.bar->lblGrab(3)->toolTip(),
+             QStringLiteral(
+                 "Program_Name: 16 characters\nShift+click copies it decoded: 12 characters"));
+    QCOMPARE(loaded.size(), 1); // a reload is no new choice
+
+    // A file that went keeps the last text loaded.
+    QVERIFY(QFile::remove(b.padsFolder() + QStringLiteral("/a.xml")));
+    const QByteArray kept = b.pad.PadText();
+    b.bar->reloadPad();
+    QCOMPARE(b.pad.PadText(), kept);
+    QVERIFY(b.desktop.messages.isEmpty());
+}
+
+void TestFrmLocalPADs::dropAcceptsOnlyPadFiles_data()
+{
+    QTest::addColumn<QStringList>("names"); // in the drop folder; "http:" for a web address
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("PAD file") << QStringList{u"a.xml"_qs} << true;
+    QTest::newRow("two PAD files") << QStringList{u"a.xml"_qs, u"B.XML"_qs} << true;
+    QTest::newRow("text file") << QStringList{u"notes.txt"_qs} << false;
+    QTest::newRow("PAD file and text file") << QStringList{u"a.xml"_qs, u"notes.txt"_qs} << false;
+    QTest::newRow("folder") << QStringList{u"folder.xml"_qs} << false;
+    QTest::newRow("web address") << QStringList{u"http:"_qs} << false;
+}
+
+void TestFrmLocalPADs::dropAcceptsOnlyPadFiles()
+{
+    QFETCH(QStringList, names);
+    QFETCH(bool, accepted);
+    Bar b;
+    const QString from = b.dir.path() + QStringLiteral("/from");
+    QVERIFY(QDir().mkpath(from + QStringLiteral("/folder.xml")));
+    QList<QUrl> urls;
+    for (const QString &name : names) {
+        if (name == QLatin1String("http:")) {
+            urls.append(QUrl(QStringLiteral("http://example.net/a.xml")));
+            continue;
+        }
+        QFile file(from + QLatin1Char('/') + name);
+        if (!name.startsWith(QLatin1String("folder"))) {
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(padFile("Dropped"));
+            file.close();
+        }
+        urls.append(QUrl::fromLocalFile(file.fileName()));
+    }
+    QCOMPARE(b.drag(urls, false), accepted);
+}
+
+void TestFrmLocalPADs::dropAddsAndLoadsFirst()
+{
+    Bar b;
+    QSignalSpy loaded(b.bar.get(), &FrmLocalPADs::padLoaded);
+    b.write(QStringLiteral("second.xml"), padFile("Already here"));
+    const QString from = b.dir.path() + QStringLiteral("/from");
+    QVERIFY(QDir().mkpath(from));
+    for (const char *name : {"second.xml", "first.xml"}) {
+        QFile file(from + QLatin1Char('/') + QLatin1String(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(padFile(QByteArray("Dropped ") + name));
+    }
+    // The first file dropped is loaded, though it sorts after the other.
+    QVERIFY(b.drag({QUrl::fromLocalFile(from + QStringLiteral("/second.xml")),
+                    QUrl::fromLocalFile(from + QStringLiteral("/first.xml"))},
+                   true));
+    // Added once the drop has been answered.
+    QTRY_COMPARE(loaded.size(), 1);
+    QCOMPARE(b.entries(), (QStringList{u"first.xml"_qs, u"second (2).xml"_qs, u"second.xml"_qs}));
+    QCOMPARE(b.bar->lblLocalPADs()->text(), QStringLiteral("second (2).xml"));
+    QCOMPARE(b.bar->cmbLocalPADs()->currentText(), QStringLiteral("second (2).xml"));
+    QCOMPARE(loaded[0][0].toString(), b.padsFolder() + QStringLiteral("/second (2).xml"));
+    QVERIFY(b.pad.PadText().contains("Dropped second.xml"));
+    QVERIFY(b.bar->lblGrab(3)->isEnabled());
+    QVERIFY(b.desktop.messages.isEmpty());
+}
+
+void TestFrmLocalPADs::dropFailureIsReported()
+{
+    Bar b;
+    QSignalSpy loaded(b.bar.get(), &FrmLocalPADs::padLoaded);
+    const QString from = b.dir.path() + QStringLiteral("/from");
+    QVERIFY(QDir().mkpath(from));
+    QFile file(from + QStringLiteral("/a.xml"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(padFile("A"));
+    file.close();
+    b.desktop.failCopy.insert(file.fileName(), QStringLiteral("Disk quota exceeded"));
+
+    QVERIFY(b.drag({QUrl::fromLocalFile(file.fileName())}, true));
+    QTRY_COMPARE(b.desktop.messages.size(), 1);
+    QCOMPARE(b.desktop.messages[0].title, QStringLiteral("PAD file error"));
+    QCOMPARE(b.desktop.messages[0].style, MessageStyle::Critical);
+    QVERIFY(b.desktop.messages[0].text.endsWith(QStringLiteral("\"a.xml\": Disk quota exceeded")));
+    QCOMPARE(loaded.size(), 0);
+    QVERIFY(!b.bar->lblGrab(3)->isEnabled());
+}
+
+void TestFrmLocalPADs::accessibleNames()
+{
+    Bar b;
+    const auto name = [](QObject *object) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(object);
+        return a ? a->text(QAccessible::Name) : QStringLiteral("<none>");
+    };
+    QCOMPARE(name(b.bar.get()), QStringLiteral("PAD bar"));
+    QCOMPARE(name(b.bar->cmbLocalPADs()), QStringLiteral("PAD files"));
+    QCOMPARE(name(b.bar->lblLocalPADs()), QStringLiteral("PAD file: none"));
+
+    QStringList names;
+    for (int i = 0; i < GrabCount; ++i) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(b.bar->lblGrab(i));
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::Button);
+        names << a->text(QAccessible::Name);
+    }
+    QCOMPARE(names[0], QStringLiteral("Auth, Company_Name"));
+    QCOMPARE(names[3], QStringLiteral("Title, Program_Name"));
+    QCOMPARE(names[5], QStringLiteral("Date, Program_Release_Month/Day/Year"));
+    QCOMPARE(names[10], QStringLiteral("2000, Char_Desc_2000"));
+    QCOMPARE(names[22], QStringLiteral("OS, Program_OS_Support"));
+
+    // Greyed until a file is loaded; then "press" copies as a click does.
+    QAccessibleInterface *title = QAccessible::queryAccessibleInterface(b.bar->lblGrab(3));
+    QVERIFY(title->state().disabled);
+    QVERIFY(title->actionInterface());
+    title->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(b.clipboard.log.isEmpty());
+
+    b.write(QStringLiteral("a.xml"), padFile("Quill &amp; Ink"));
+    b.bar->LoadLocalPadList();
+    b.choose(QStringLiteral("a.xml"));
+    QVERIFY(!title->state().disabled);
+    QCOMPARE(title->actionInterface()->actionNames(),
+             QStringList{QAccessibleActionInterface::pressAction()});
+    title->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(b.clipboard.log, (QStringList{u"clear"_qs, u"set:Quill &amp; Ink"_qs}));
+    QCOMPARE(name(b.bar->lblLocalPADs()), QStringLiteral("PAD file: a.xml"));
+    QCOMPARE(b.bar->lblLocalPADs()->text(), QStringLiteral("a.xml"));
+}
+
+void TestFrmLocalPADs::captionsFitAtEachDpi_data()
+{
+    QTest::addColumn<int>("dpi");
+    for (int dpi : {96, 120, 144, 192})
+        QTest::addRow("%d dpi", dpi) << dpi;
+}
+
+void TestFrmLocalPADs::captionsFitAtEachDpi()
+{
+    QFETCH(int, dpi);
+    // The bar as a screen of that density makes it: places and font scaled alike.
+    Twips::setLogicalDpi(dpi);
+    BarWindow::installBarFont();
+    const auto restore = qScopeGuard([] {
+        Twips::setLogicalDpi(96);
+        BarWindow::installBarFont();
+    });
+    Bar b;
+    QCOMPARE(b.bar->width(), int(std::lround(11970.0 * dpi / 1440)) + 2);
+    b.bar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b.bar.get()));
+
+    for (int i = 0; i < GrabCount; ++i) {
+        QLabel *label = b.bar->lblGrab(i);
+        const Spare spare = captionSpare(label);
+        const QString where = QStringLiteral("%1 at %2 dpi: %3 %4 %5 %6 px spare in %7x%8")
+                                  .arg(label->text())
+                                  .arg(dpi)
+                                  .arg(spare.left)
+                                  .arg(spare.right)
+                                  .arg(spare.top)
+                                  .arg(spare.bottom)
+                                  .arg(label->width())
+                                  .arg(label->height());
+        QVERIFY2(spare.left >= 1 && spare.right >= 1, qPrintable(where));
+        QVERIFY2(spare.top >= 1 && spare.bottom >= 1, qPrintable(where));
+        // Fitting never makes the captions small: at most a tenth below the bar's font.
+        QVERIFY2(QFontInfo(label->font()).pixelSize() * 10 >= 9 * dpi * 10 / 96, qPrintable(where));
+    }
+}
+
+// Run with QT_SCALE_FACTOR as Qt itself scales on a dense screen (QT_FONT_DPI=192 on X11
+// gives a device pixel ratio of 2): every caption fits in device pixels too.
+void TestFrmLocalPADs::captionsFitAtScreenScale()
+{
+    Bar b;
+    b.bar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b.bar.get()));
+    const double scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                             ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                             : 1.0;
+    QCOMPARE(b.bar->devicePixelRatioF(), scale);
+    for (int i = 0; i < GrabCount; ++i) {
+        QLabel *label = b.bar->lblGrab(i);
+        const Spare spare = captionSpare(label);
+        const QString where = QStringLiteral("%1 at scale %2: %3 %4 %5 %6 px spare")
+                                  .arg(label->text())
+                                  .arg(scale)
+                                  .arg(spare.left)
+                                  .arg(spare.right)
+                                  .arg(spare.top)
+                                  .arg(spare.bottom);
+        QVERIFY2(spare.left >= 1 && spare.right >= 1, qPrintable(where));
+        QVERIFY2(spare.top >= 1 && spare.bottom >= 1, qPrintable(where));
+    }
 }
 
 QTEST_MAIN(TestFrmLocalPADs)

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <algorithm>
 #include <memory>
@@ -113,7 +114,25 @@ private slots:
     void emptyFileLoadsAsEmptyText();
     void choosingAgainRereads();
 
+    void droppablePaths_data();
+    void droppablePaths();
+    void candidateName_data();
+    void candidateName();
+    void addedUnderFreeNames();
+    void addMakesTheFolder();
+    void addFailuresReportedTogether();
+    void addWithoutFolder();
+
 private:
+    // A folder of files to drop, beside the program folder.
+    QString dropFolder() const { return m_dir->path() + QStringLiteral("/drop"); }
+    QString dropFile(const QString &name, const QByteArray &bytes) const
+    {
+        QDir().mkpath(dropFolder());
+        const QString path = dropFolder() + QLatin1Char('/') + name;
+        return writeFile(path, bytes) ? path : QString();
+    }
+
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_padFolder;
 };
@@ -542,6 +561,168 @@ void TestLocalPads::choosingAgainRereads()
     QVERIFY(writeFile(path, "<Program_Version>1.1</Program_Version>"));
     QVERIFY(pads.LoadPad(entry(QStringLiteral("tool.xml")), pad));
     QCOMPARE(pad.GetPadTag("Program_Version"), QByteArray("1.1"));
+}
+
+void TestLocalPads::droppablePaths_data()
+{
+    QTest::addColumn<QStringList>("urls"); // relative to the drop folder after "file://"
+    QTest::addColumn<bool>("accepted");
+
+    // Names are relative to the drop folder; "@" stands for its path.
+    QTest::newRow("one PAD file") << QStringList{u"file://@/a.xml"_qs} << true;
+    QTest::newRow("extension in capitals") << QStringList{u"file://@/B.XML"_qs} << true;
+    QTest::newRow("blank in name, percent-encoded")
+        << QStringList{u"file://@/my%20tool.xml"_qs} << true;
+    QTest::newRow("this machine by name") << QStringList{u"file://localhost@/a.xml"_qs} << true;
+    QTest::newRow("link to a PAD file") << QStringList{u"file://@/link.xml"_qs} << true;
+    QTest::newRow("two PAD files")
+        << QStringList{u"file://@/a.xml"_qs, u"file://@/B.XML"_qs} << true;
+    QTest::newRow("none") << QStringList{} << false;
+    QTest::newRow("another extension") << QStringList{u"file://@/notes.txt"_qs} << false;
+    QTest::newRow("xml inside the name only") << QStringList{u"file://@/a.xml.bak"_qs} << false;
+    QTest::newRow("hidden") << QStringList{u"file://@/.hidden.xml"_qs} << false;
+    QTest::newRow("folder") << QStringList{u"file://@/folder.xml"_qs} << false;
+    QTest::newRow("fifo") << QStringList{u"file://@/pipe.xml"_qs} << false;
+    QTest::newRow("missing") << QStringList{u"file://@/gone.xml"_qs} << false;
+    QTest::newRow("dangling link") << QStringList{u"file://@/dangling.xml"_qs} << false;
+    QTest::newRow("web address") << QStringList{u"https://example.net/a.xml"_qs} << false;
+    QTest::newRow("another machine") << QStringList{u"file://server@/a.xml"_qs} << false;
+    QTest::newRow("one good, one not")
+        << QStringList{u"file://@/a.xml"_qs, u"file://@/notes.txt"_qs} << false;
+}
+
+void TestLocalPads::droppablePaths()
+{
+    QFETCH(QStringList, urls);
+    QFETCH(bool, accepted);
+
+    QVERIFY(!dropFile(u"a.xml"_qs, "a").isEmpty());
+    QVERIFY(!dropFile(u"B.XML"_qs, "b").isEmpty());
+    QVERIFY(!dropFile(u"my tool.xml"_qs, "m").isEmpty());
+    QVERIFY(!dropFile(u"notes.txt"_qs, "n").isEmpty());
+    QVERIFY(!dropFile(u"a.xml.bak"_qs, "n").isEmpty());
+    QVERIFY(!dropFile(u".hidden.xml"_qs, "h").isEmpty());
+    QVERIFY(QDir().mkdir(dropFolder() + u"/folder.xml"_qs));
+    QVERIFY(::mkfifo(QFile::encodeName(dropFolder() + u"/pipe.xml"_qs).constData(), 0600) == 0);
+    QVERIFY(QFile::link(dropFolder() + u"/a.xml"_qs, dropFolder() + u"/link.xml"_qs));
+    QVERIFY(QFile::link(dropFolder() + u"/nowhere.xml"_qs, dropFolder() + u"/dangling.xml"_qs));
+
+    QList<QUrl> list;
+    QStringList expected;
+    for (QString url : urls) {
+        url.replace(QLatin1Char('@'),
+                    QString::fromLatin1(QUrl::toPercentEncoding(dropFolder(), "/")));
+        list.append(QUrl(url, QUrl::StrictMode));
+        expected.append(list.last().path());
+    }
+    FakeDesktop desktop(m_dir->path());
+    LocalPads pads(desktop);
+    const std::optional<QStringList> paths = pads.droppablePaths(list);
+    QCOMPARE(paths.has_value(), accepted);
+    if (accepted)
+        QCOMPARE(*paths, expected);
+}
+
+void TestLocalPads::candidateName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("first try") << "tool.xml" << 1 << "tool.xml";
+    QTest::newRow("second") << "tool.xml" << 2 << "tool (2).xml";
+    QTest::newRow("tenth") << "tool.xml" << 10 << "tool (10).xml";
+    QTest::newRow("extension as spelt") << "Tool.XML" << 3 << "Tool (3).XML";
+    QTest::newRow("dots in the name") << "my.tool.v2.xml" << 2 << "my.tool.v2 (2).xml";
+    QTest::newRow("already numbered") << "tool (2).xml" << 2 << "tool (2) (2).xml";
+}
+
+void TestLocalPads::candidateName()
+{
+    QFETCH(QString, name);
+    QFETCH(int, n);
+    QFETCH(QString, expected);
+    QCOMPARE(LocalPads::candidateName(name, n), expected);
+}
+
+void TestLocalPads::addedUnderFreeNames()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir(u"Local PADs"_qs));
+    QVERIFY(writeFile(m_padFolder + u"/tool.xml"_qs, "first"));
+    QVERIFY(writeFile(m_padFolder + u"/tool (2).xml"_qs, "second"));
+    const QString tool = dropFile(u"tool.xml"_qs, "dropped tool");
+    const QString other = dropFile(u"Other.XML"_qs, "dropped other");
+
+    FakeDesktop desktop(m_dir->path());
+    LocalPads pads(desktop);
+    QCOMPARE(pads.addPads({tool, other}), (QStringList{u"tool (3).xml"_qs, u"Other.XML"_qs}));
+    QCOMPARE(pads.addPads({other}), QStringList{u"Other (2).XML"_qs});
+
+    // Nothing was replaced; every copy holds what was dropped.
+    QCOMPARE(Files::readWholeFile(m_padFolder + u"/tool.xml"_qs).bytes, QByteArray("first"));
+    QCOMPARE(Files::readWholeFile(m_padFolder + u"/tool (2).xml"_qs).bytes, QByteArray("second"));
+    QCOMPARE(Files::readWholeFile(m_padFolder + u"/tool (3).xml"_qs).bytes,
+             QByteArray("dropped tool"));
+    QCOMPARE(Files::readWholeFile(m_padFolder + u"/Other.XML"_qs).bytes,
+             QByteArray("dropped other"));
+    QCOMPARE(Files::readWholeFile(m_padFolder + u"/Other (2).XML"_qs).bytes,
+             QByteArray("dropped other"));
+    QCOMPARE(shownNames(pads.LoadLocalPadList()),
+             std::optional<QStringList>({u"Other (2).XML"_qs, u"Other.XML"_qs, u"tool (2).xml"_qs,
+                                         u"tool (3).xml"_qs, u"tool.xml"_qs}));
+    QVERIFY(desktop.messages.isEmpty());
+}
+
+void TestLocalPads::addMakesTheFolder()
+{
+    const QString tool = dropFile(u"tool.xml"_qs, "dropped");
+    FakeDesktop desktop(m_dir->path());
+    LocalPads pads(desktop);
+    QCOMPARE(pads.addPads({tool}), QStringList{u"tool.xml"_qs});
+    QCOMPARE(Files::readWholeFile(m_padFolder + u"/tool.xml"_qs).bytes, QByteArray("dropped"));
+    QVERIFY(desktop.messages.isEmpty());
+}
+
+void TestLocalPads::addFailuresReportedTogether()
+{
+    const QString a = dropFile(u"a.xml"_qs, "a");
+    const QString b = dropFile(u"b.xml"_qs, "b");
+    const QString c = dropFile(u"c.xml"_qs, "c");
+    FakeDesktop desktop(m_dir->path());
+    desktop.failCopy.insert(a, QStringLiteral("No space left on device"));
+    LocalPads pads(desktop);
+
+    // One failure: the others are copied all the same, and one message says why.
+    QCOMPARE(pads.addPads({a, b}), QStringList{u"b.xml"_qs});
+    QCOMPARE(desktop.messages.size(), 1);
+    const FakeDesktop::Message &one = desktop.messages.first();
+    QCOMPARE(one.title, QStringLiteral("PAD file error"));
+    QCOMPARE(one.style, MessageStyle::Critical);
+    QCOMPARE(one.text, QStringLiteral("Could not add a PAD file to the folder \"Local PADs\".\n\n"
+                                      "\"a.xml\": No space left on device"));
+
+    // Two failures: still one message, a line for each.
+    desktop.failCopy.insert(c, QStringLiteral("Permission denied"));
+    QCOMPARE(pads.addPads({c, b, a}), QStringList{u"b (2).xml"_qs});
+    QCOMPARE(desktop.messages.size(), 2);
+    QCOMPARE(desktop.messages.last().text,
+             QStringLiteral("Could not add 2 PAD files to the folder \"Local PADs\".\n\n"
+                            "\"c.xml\": Permission denied\n\"a.xml\": No space left on device"));
+    QVERIFY(!QFileInfo::exists(m_padFolder + u"/a.xml"_qs));
+    QVERIFY(!QFileInfo::exists(m_padFolder + u"/c.xml"_qs));
+}
+
+void TestLocalPads::addWithoutFolder()
+{
+    // A plain file holds the folder's name: nothing can be added, and the message says so.
+    QVERIFY(writeFile(m_padFolder, "in the way"));
+    const QString a = dropFile(u"a.xml"_qs, "a");
+    FakeDesktop desktop(m_dir->path());
+    LocalPads pads(desktop);
+    QCOMPARE(pads.addPads({a}), QStringList());
+    QCOMPARE(desktop.messages.size(), 1);
+    QVERIFY(desktop.messages.first().text.endsWith(
+        QStringLiteral("\"a.xml\": the folder \"Local PADs\" is missing and cannot be made")));
+    QVERIFY(desktop.copies.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestLocalPads)

@@ -49,6 +49,8 @@ private slots:
     void decoding();
     void releaseDate_data();
     void releaseDate();
+    void decodedForm_data();
+    void decodedForm();
     void grabTable_data();
     void grabTable();
     void grabClearsThenWrites();
@@ -250,6 +252,61 @@ void TestPadFields::releaseDate()
     QCOMPARE(clipboard.log,
              QStringList({QStringLiteral("clear"), QStringLiteral("set:") + expected}));
     QCOMPARE(pad.fieldLength(GrabDateIndex), expected.toUcs4().size());
+}
+
+void TestPadFields::decodedForm_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("asWritten");
+    QTest::addColumn<QString>("decoded");
+
+    QTest::newRow("company") << QByteArray("<Company_Name>Smith &amp; Sons</Company_Name>") << 0
+                             << QStringLiteral("Smith &amp; Sons")
+                             << QStringLiteral("Smith & Sons");
+    // The file's encoding is undone first, then the XML escapes.
+    QTest::newRow("Windows-1252 file")
+        << QByteArray("<Company_Name>Caf\xE9 &amp; Co &#x20AC;</Company_Name>") << 0
+        << QStringLiteral(u"Caf\u00E9 &amp; Co &#x20AC;")
+        << QStringLiteral(u"Caf\u00E9 & Co \u20AC");
+    QTest::newRow("CDATA description")
+        << QByteArray("<Char_Desc_45><![CDATA[Fast & small]]></Char_Desc_45>") << 6
+        << QStringLiteral("<![CDATA[Fast & small]]>") << QStringLiteral("Fast & small");
+    QTest::newRow("date parts")
+        << QByteArray("<Program_Release_Month><![CDATA[07]]></Program_Release_Month>"
+                      "<Program_Release_Day>&#52;</Program_Release_Day>"
+                      "<Program_Release_Year>2024</Program_Release_Year>")
+        << GrabDateIndex << QStringLiteral("<![CDATA[07]]>/&#52;/2024")
+        << QStringLiteral("07/4/2024");
+    // Each part is decoded on its own: a section left open in the month does not take the
+    // separator and the day into it.
+    QTest::newRow("date part by part")
+        << QByteArray("<Program_Release_Month><![CDATA[1</Program_Release_Month>"
+                      "<Program_Release_Day>2]]></Program_Release_Day>"
+                      "<Program_Release_Year>&amp;</Program_Release_Year>")
+        << GrabDateIndex << QStringLiteral("<![CDATA[1/2]]>/&amp;")
+        << QStringLiteral("<![CDATA[1/2]]>/&");
+    QTest::newRow("nothing to decode") << QByteArray("<Program_Name>Quill</Program_Name>") << 3
+                                       << QStringLiteral("Quill") << QStringLiteral("Quill");
+}
+
+void TestPadFields::decodedForm()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, index);
+    QFETCH(QString, asWritten);
+    QFETCH(QString, decoded);
+
+    PadFields pad;
+    pad.setPadText(text);
+    QCOMPARE(pad.fieldText(index), asWritten);
+    QCOMPARE(pad.fieldText(index, FieldForm::Decoded), decoded);
+
+    FakeClipboard clipboard;
+    pad.GrabField(index, clipboard);
+    pad.GrabField(index, clipboard, FieldForm::Decoded);
+    QCOMPARE(clipboard.log,
+             QStringList({u"clear"_qs, u"set:"_qs + asWritten, u"clear"_qs, u"set:"_qs + decoded}));
 }
 
 void TestPadFields::grabTable_data()

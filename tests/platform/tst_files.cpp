@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,6 +80,12 @@ private slots:
     void sizeLimit();
     void fileWithoutAKnownSize();
     void failedAllocationIsAFailure();
+
+    void copyToNewFile();
+    void copyToTakenName_data();
+    void copyToTakenName();
+    void copyFailures_data();
+    void copyFailures();
 
 private:
     QTemporaryDir m_dir;
@@ -422,6 +429,110 @@ void TestFiles::failedAllocationIsAFailure()
     QVERIFY(QFile::remove(file));
     QCOMPARE(read.failure, ReadFailure::OutOfMemory);
     QVERIFY(read.bytes.isEmpty());
+}
+
+// Everything in folder, hidden names included.
+QStringList allEntries(const QString &folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void TestFiles::copyToNewFile()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 200000; ++i)
+        bytes.append(char(i * 13 + i / 256));
+    writeBytes(path(u"source.bin"_qs), bytes);
+    const QString into = path(u"copies"_qs);
+    QVERIFY(QDir().mkpath(into));
+
+    const CopyOutcome outcome = Files::copyToNewFile(path(u"source.bin"_qs), into + u"/new.xml"_qs);
+    QCOMPARE(outcome.result, CopyOutcome::Copied);
+    QVERIFY(outcome.reason.isEmpty());
+    QCOMPARE(Files::readWholeFile(into + u"/new.xml"_qs).bytes, QByteArray(bytes));
+    // Through a link the file is copied, not the link; no temporary file stays behind.
+    QCOMPARE(Files::copyToNewFile(path(u"link.xml"_qs), into + u"/linked.xml"_qs).result,
+             CopyOutcome::Copied);
+    QCOMPARE(Files::readWholeFile(into + u"/linked.xml"_qs).bytes, QByteArray("<XML/>"));
+    QVERIFY(!QFileInfo(into + u"/linked.xml"_qs).isSymLink());
+    QCOMPARE(allEntries(into), (QStringList{u"linked.xml"_qs, u"new.xml"_qs}));
+
+    // A new file's mode: readable and writable as the umask allows, like any other.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(into + u"/new.xml"_qs).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0666 & ~mask);
+    QVERIFY(QDir(into).removeRecursively());
+    QVERIFY(QFile::remove(path(u"source.bin"_qs)));
+}
+
+void TestFiles::copyToTakenName_data()
+{
+    QTest::addColumn<QString>("taken");
+    QTest::newRow("file") << "file";
+    QTest::newRow("empty file") << "empty";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("dangling link") << "dangling";
+}
+
+void TestFiles::copyToTakenName()
+{
+    QFETCH(QString, taken);
+    const QString into = path(u"taken-"_qs + taken);
+    QVERIFY(QDir().mkpath(into));
+    const QString target = into + u"/a.xml"_qs;
+    if (taken == QLatin1String("file"))
+        writeBytes(target, "old text");
+    else if (taken == QLatin1String("empty"))
+        writeBytes(target, "");
+    else if (taken == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(target));
+    else
+        QVERIFY(QFile::link(into + u"/nowhere.xml"_qs, target));
+    const QStringList before = allEntries(into);
+
+    QCOMPARE(Files::copyToNewFile(path(u"a.xml"_qs), target).result, CopyOutcome::Taken);
+    // Nothing replaced, nothing left over.
+    QCOMPARE(allEntries(into), before);
+    if (taken == QLatin1String("file"))
+        QCOMPARE(Files::readWholeFile(target).bytes, QByteArray("old text"));
+    if (taken == QLatin1String("empty")) {
+        const ReadResult empty = Files::readWholeFile(target);
+        QVERIFY(empty.ok());
+        QCOMPARE(empty.bytes, QByteArray(""));
+    }
+    if (taken == QLatin1String("dangling"))
+        QVERIFY(QFileInfo(target).isSymLink());
+    QVERIFY(QDir(into).removeRecursively());
+}
+
+// None may block or leave a file behind; each says why.
+void TestFiles::copyFailures_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    const QString into = path(u"failures"_qs);
+    QTest::newRow("fifo") << path(u"pipe.xml"_qs) << QString(into + u"/a.xml"_qs);
+    QTest::newRow("folder") << path(u"folder.xml"_qs) << QString(into + u"/a.xml"_qs);
+    QTest::newRow("missing") << path(u"missing.xml"_qs) << QString(into + u"/a.xml"_qs);
+    QTest::newRow("device") << QStringLiteral("/dev/zero") << QString(into + u"/a.xml"_qs);
+    QTest::newRow("no such target folder")
+        << path(u"a.xml"_qs) << QString(into + u"/none/a.xml"_qs);
+    QTest::newRow("empty source") << QString() << QString(into + u"/a.xml"_qs);
+}
+
+void TestFiles::copyFailures()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    const QString into = path(u"failures"_qs);
+    QVERIFY(QDir().mkpath(into));
+    const CopyOutcome outcome = Files::copyToNewFile(source, target);
+    QCOMPARE(outcome.result, CopyOutcome::Failed);
+    QVERIFY(!outcome.reason.isEmpty());
+    QCOMPARE(allEntries(into), QStringList());
 }
 
 QTEST_APPLESS_MAIN(TestFiles)

@@ -57,3 +57,11 @@ void FakeDesktop::failReading(const QString &path, ReadFailure why)
 {
     failRead.insert(QFile::encodeName(path), why);
 }
+
+CopyOutcome FakeDesktop::copyToNewFile(const QString &source, const QString &target)
+{
+    copies.append(source + QStringLiteral(" -> ") + target);
+    if (const auto failure = failCopy.constFind(source); failure != failCopy.constEnd())
+        return {CopyOutcome::Failed, *failure};
+    return Files::copyToNewFile(source, target);
+}

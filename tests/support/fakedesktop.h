@@ -43,6 +43,7 @@ public:
     std::optional<QList<FileName>> listFiles(const QString &folder,
                                              const QString &pattern) override;
     ReadResult readWholeFile(const QByteArray &path, qint64 maxSize) override;
+    CopyOutcome copyToNewFile(const QString &source, const QString &target) override;
 
     QString programFolder() const override { return folder; }
     // Portable in the program folder unless a test sets locations.
@@ -70,4 +71,7 @@ public:
     // such a file is read.
     QHash<QByteArray, ReadFailure> failRead;
     void failReading(const QString &path, ReadFailure why);
+    // Sources (as passed) whose copy fails, with the reason given.
+    QHash<QString, QString> failCopy;
+    QStringList copies; // "source -> target" of each copy asked for
 };

@@ -84,6 +84,11 @@ ReadResult QtDesktop::readWholeFile(const QByteArray &path, qint64 maxSize)
     return Files::readWholeFile(path, maxSize);
 }
 
+CopyOutcome QtDesktop::copyToNewFile(const QString &source, const QString &target)
+{
+    return Files::copyToNewFile(source, target);
+}
+
 QString QtDesktop::programFolder() const
 {
     return m_locations.programFolder;

@@ -33,6 +33,7 @@ public:
     std::optional<QList<FileName>> listFiles(const QString &folder,
                                              const QString &pattern) override;
     ReadResult readWholeFile(const QByteArray &path, qint64 maxSize) override;
+    CopyOutcome copyToNewFile(const QString &source, const QString &target) override;
 
     QString programFolder() const override;
     FileLocations fileLocations() const override;

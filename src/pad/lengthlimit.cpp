@@ -1,0 +1,38 @@
+#include "pad/lengthlimit.h"
+
+#include <iterator>
+
+namespace LengthLimit {
+
+int limitOf(int index)
+{
+    // Char_Desc_45 .. Char_Desc_2000, buttons 6 to 10 of the grab table.
+    constexpr int First = 6;
+    constexpr int Limits[] = {45, 80, 250, 450, 2000};
+    if (index < First || index >= First + int(std::size(Limits)))
+        return 0;
+    return Limits[index - First];
+}
+
+qsizetype characters(QStringView text)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // A well-formed surrogate pair is one character; a lone surrogate counts as one.
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        ++n;
+    }
+    return n;
+}
+
+qsizetype over(int index, QStringView decodedText)
+{
+    const int limit = limitOf(index);
+    if (limit == 0)
+        return 0;
+    const qsizetype n = characters(decodedText);
+    return n > limit ? n - limit : 0;
+}
+
+} // namespace LengthLimit

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// The text of a PAD field as a web form should receive it. PAD files escape "&" and "<"
+// (a company "Smith &amp; Sons"), and some wrap descriptions in CDATA sections; pasted as
+// written, those reach the form as wrong text.
+namespace XmlText {
+
+// raw with the XML escapes undone: the five predefined entities (&amp; &lt; &gt; &quot;
+// &apos;, names matched with case as XML does), decimal (&#65;) and hexadecimal (&#x41;,
+// a small x as XML writes it) character references, and CDATA sections, whose content is
+// taken as it stands up to the first "]]>". Everything else stays as written: other
+// markup, other entity names, a bare "&", a reference without its ";" or with no digits,
+// a CDATA section that is never closed, and a reference to a code point that XML does not
+// allow in a document (0 and the other control characters but tab, line feed and carriage
+// return; surrogates; U+FFFE and U+FFFF; anything beyond U+10FFFF), since a form that
+// received such a character would drop it or refuse the text. Each escape is undone once:
+// "&amp;amp;" gives "&amp;".
+QString decoded(QStringView raw);
+
+} // namespace XmlText

@@ -1,0 +1,89 @@
+#include "pad/xmltext.h"
+
+#include <QTest>
+
+class TestXmlText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void decoded_data();
+    void decoded();
+};
+
+void TestXmlText::decoded_data()
+{
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<QString>("expected");
+
+    const auto row = [](const char *name, const QString &raw, const QString &expected) {
+        QTest::newRow(name) << raw << expected;
+    };
+
+    // The five predefined entities, names matched with case as XML does.
+    row("amp", u"Smith &amp; Sons"_qs, u"Smith & Sons"_qs);
+    row("lt", u"a &lt;b&gt; c"_qs, u"a <b> c"_qs);
+    row("quot", u"say &quot;hi&quot;"_qs, u"say \"hi\""_qs);
+    row("apos", u"it&apos;s"_qs, u"it's"_qs);
+    row("all five in a row", u"&amp;&lt;&gt;&quot;&apos;"_qs, u"&<>\"'"_qs);
+    row("entity name in capitals", u"&AMP; &Lt;"_qs, u"&AMP; &Lt;"_qs);
+    row("undone once", u"&amp;amp; &amp;#65;"_qs, u"&amp; &#65;"_qs);
+    row("query string", u"https://x.org/get?a=1&amp;b=2"_qs, u"https://x.org/get?a=1&b=2"_qs);
+
+    // Character references, decimal and hexadecimal.
+    row("decimal", u"&#65;&#252;"_qs, u"A\u00FC"_qs);
+    row("decimal, leading zeros", u"&#0000065;"_qs, u"A"_qs);
+    row("hexadecimal, either case of digits", u"&#x41;&#xfc;&#xFC;"_qs, u"A\u00FC\u00FC"_qs);
+    row("beyond U+FFFF", u"pen &#x1F58B; &#128395;"_qs, u"pen \U0001F58B \U0001F58B"_qs);
+    row("last code point", u"&#x10FFFF;"_qs, u"\U0010FFFF"_qs);
+    row("tab, line feed, carriage return", u"&#9;&#10;&#xD;"_qs, u"\t\n\r"_qs);
+    row("replacement character", u"&#xFFFD;"_qs, u"\uFFFD"_qs);
+    row("capital X is not XML's", u"&#X41;"_qs, u"&#X41;"_qs);
+
+    // References that stay as written: malformed, or to a character XML does not allow.
+    row("beyond U+10FFFF, hexadecimal", u"&#x110000;"_qs, u"&#x110000;"_qs);
+    row("beyond U+10FFFF, decimal", u"&#1114112;"_qs, u"&#1114112;"_qs);
+    row("far beyond, would overflow", u"&#99999999999999999999999;"_qs,
+        u"&#99999999999999999999999;"_qs);
+    row("zero", u"&#0;&#x0;"_qs, u"&#0;&#x0;"_qs);
+    row("control character", u"&#1;&#x1B;&#127;"_qs, u"&#1;&#x1B;\u007F"_qs);
+    row("surrogates", u"&#xD800;&#xDFFF;&#55357;"_qs, u"&#xD800;&#xDFFF;&#55357;"_qs);
+    row("U+FFFE and U+FFFF", u"&#xFFFE;&#65535;"_qs, u"&#xFFFE;&#65535;"_qs);
+    row("no semicolon", u"&#65 and &amp and &#x41"_qs, u"&#65 and &amp and &#x41"_qs);
+    row("no digits", u"&#; &#x; &#xG;"_qs, u"&#; &#x; &#xG;"_qs);
+    row("letter among the digits", u"&#6a5;"_qs, u"&#6a5;"_qs);
+    row("bare ampersand", u"Tom & Jerry &"_qs, u"Tom & Jerry &"_qs);
+    row("empty name", u"&;"_qs, u"&;"_qs);
+    row("other entity", u"caf&eacute;&nbsp;"_qs, u"caf&eacute;&nbsp;"_qs);
+    row("the good after the bad", u"&#xZZ;&amp;"_qs, u"&#xZZ;&"_qs);
+
+    // CDATA sections: unwrapped, their content taken as it stands.
+    row("CDATA", u"<![CDATA[Quillet copies fields.]]>"_qs, u"Quillet copies fields."_qs);
+    row("CDATA with an entity inside", u"<![CDATA[Smith &amp; Sons]]>"_qs, u"Smith &amp; Sons"_qs);
+    row("CDATA with markup inside", u"<![CDATA[a <b>bold</b> word]]>"_qs, u"a <b>bold</b> word"_qs);
+    row("text around CDATA", u"&lt;<![CDATA[&lt;]]>&gt;"_qs, u"<&lt;>"_qs);
+    row("two sections", u"<![CDATA[one]]> &amp; <![CDATA[two]]>"_qs, u"one & two"_qs);
+    row("nested-looking CDATA", u"<![CDATA[a<![CDATA[b]]>c]]>"_qs, u"a<![CDATA[bc]]>"_qs);
+    row("empty CDATA", u"x<![CDATA[]]>y"_qs, u"xy"_qs);
+    row("CDATA over lines", u"<![CDATA[line one\r\nline two]]>"_qs, u"line one\r\nline two"_qs);
+    row("CDATA never closed", u"<![CDATA[open &amp; on"_qs, u"<![CDATA[open & on"_qs);
+    row("CDATA in small letters", u"<![cdata[x]]>"_qs, u"<![cdata[x]]>"_qs);
+    row("closing mark alone", u"a ]]> b"_qs, u"a ]]> b"_qs);
+
+    // Everything else stays as written.
+    row("plain text", u"Quillet 1.0"_qs, u"Quillet 1.0"_qs);
+    row("markup and comments", u"a <b>b</b> <!-- c -->"_qs, u"a <b>b</b> <!-- c -->"_qs);
+    row("blanks and line breaks", u"  a\r\n\tb  "_qs, u"  a\r\n\tb  "_qs);
+    row("empty", QString(), QString());
+    row("character beyond U+FFFF as written", u"\U0001F58B &amp;"_qs, u"\U0001F58B &"_qs);
+}
+
+void TestXmlText::decoded()
+{
+    QFETCH(QString, raw);
+    QFETCH(QString, expected);
+    QCOMPARE(XmlText::decoded(raw), expected);
+}
+
+QTEST_APPLESS_MAIN(TestXmlText)
+#include "tst_xmltext.moc"
