@@ -3,6 +3,7 @@
 #include "platform/qt/qtclipboard.h"
 #include "platform/qt/qtdesktop.h"
 #include "platform/twips.h"
+#include "platform/x11/x11clipboard.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -25,8 +26,12 @@ int main(int argc, char *argv[])
     QtDesktop desktop;
     if (!isFirstInstance(desktop))
         return 0;
-    QtClipboard clipboard;
-    QuilletApp quillet(desktop, clipboard);
+    // The X11 clipboard reads on a thread of its own after every change; elsewhere the
+    // clipboard text bar polls through QClipboard.
+    std::unique_ptr<Clipboard> clipboard = X11Clipboard::create();
+    if (!clipboard)
+        clipboard = std::make_unique<QtClipboard>();
+    QuilletApp quillet(desktop, *clipboard);
     quillet.start();
     return QApplication::exec();
 }
