@@ -4,7 +4,7 @@
 
 # Debian 12 packages needed to build Quillet.
 QUILLET_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
-    libxcb1-dev qt6-qpa-plugins fonts-dejavu-core)
+    libxcb1-dev libxcb-xfixes0-dev qt6-qpa-plugins fonts-dejavu-core)
 # Packages the tests, the benchmarks and the virtual display need on top.
 QUILLET_TEST_PACKAGES=(libbenchmark-dev xvfb openbox xdotool xclip x11-utils imagemagick strace)
 # What scripts/run needs to show Quillet on a virtual display.
