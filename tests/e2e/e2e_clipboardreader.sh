@@ -91,7 +91,7 @@ e2e_grab "$pad" "$GRAB_TITLE"
 clipboard_is() { cmp -s <(timeout 5 xclip -selection clipboard -o 2>/dev/null) <(printf '%b' "$1"); }
 e2e_wait 5 "the grabbed title is not on the clipboard" clipboard_is 'Alpha Tool Été'
 e2e_wait 10 "the bar did not show the grabbed title" shows_count 14
-TITLE=$(shot)
+
 
 owner hang
 e2e_wait 10 "the bar is not empty while the owner hangs" bar_empty
@@ -126,7 +126,7 @@ e2e_wait 10 "a STRING-only owner's text did not show" shows_count 10
 bar_shows_image "$REF" || fail "a STRING-only text does not read as Latin-1"
 owner notext
 e2e_wait 10 "the bar is not empty for an owner without text" bar_empty
-e2e_check "no text is not the empty text" eval '[ "$(shown_count)" = 0 ]'
+shows_count 0 || fail "no text is not the empty text"
 
 # --- A large text in increments shows whole, from its start.
 big="$E2E_TMP/big.txt"
