@@ -5,6 +5,10 @@
 #include "platform/twips.h"
 #include "platform/x11/x11clipboard.h"
 
+#ifdef QUILLET_BENCH_PROBE
+#include "benchprobe.h"
+#endif
+
 #include <QApplication>
 #include <QScreen>
 
@@ -32,6 +36,9 @@ int main(int argc, char *argv[])
     if (!clipboard)
         clipboard = std::make_unique<QtClipboard>();
     QuilletApp quillet(desktop, *clipboard);
+#ifdef QUILLET_BENCH_PROBE
+    BenchProbe probe(quillet);
+#endif
     quillet.start();
     return QApplication::exec();
 }

@@ -92,12 +92,11 @@ FrmClipboardText::FrmClipboardText(Clipboard &clipboard, QWidget *parent)
         showLeft();
     });
 
-    m_preparer = new ClipboardPreparer({}, this);
+    m_preparer = new ClipboardPreparer(m_clipboard, {}, this);
     setMetricsFromLabel();
     connect(m_lblClipboard, &ClipboardLabel::fontChanged, this,
             &FrmClipboardText::setMetricsFromLabel);
     connect(m_preparer, &ClipboardPreparer::prepared, this, &FrmClipboardText::showPrepared);
-    connect(&m_clipboard, &Clipboard::textRead, this, &FrmClipboardText::clipboardRead);
 
     m_tmrSampler = new QTimer(this);
     m_tmrSampler->setObjectName(QStringLiteral("tmrSampler"));
@@ -134,11 +133,6 @@ void FrmClipboardText::setMetricsFromLabel()
 void FrmClipboardText::sampleClipboard()
 {
     m_clipboard.read();
-}
-
-void FrmClipboardText::clipboardRead(const ClipboardText &read)
-{
-    m_preparer->take(read);
 }
 
 void FrmClipboardText::showPrepared(const PreparedClipboardText &prepared)

@@ -46,7 +46,6 @@ signals:
     void sampled(quint64 change);
 
 private:
-    void clipboardRead(const ClipboardText &read);
     void showPrepared(const PreparedClipboardText &prepared);
     void setMetricsFromLabel();
     void showLeft();

@@ -42,6 +42,9 @@ public:
     // Reads the text as a change of its own; the result comes by textRead(), at once or
     // later. Asked once at the start, it gives the text that the clipboard already holds.
     virtual void read() = 0;
+    // The number of the latest change known, also of one whose read is still under way.
+    // A result of an older change is stale. Any thread.
+    virtual quint64 latestChange() const = 0;
 
 signals:
     // The result of a read. It may be emitted on a thread of the clipboard's own, so that

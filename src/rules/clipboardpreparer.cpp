@@ -11,7 +11,7 @@ public:
         : m_owner(owner), m_metrics(std::move(metrics))
     {}
 
-    void prepare(ClipboardText read)
+    void prepare(const ClipboardText &read)
     {
         if (isStale(read.change))
             return;
@@ -24,8 +24,7 @@ public:
         };
         PreparedClipboardText result;
         result.change = read.change;
-        // Moved on, so that marking line breaks changes the text in place instead of copying it.
-        result.sample = ClipboardView::prepareSample(m_shown, std::move(read.text), measure);
+        result.sample = ClipboardView::prepareSample(m_shown, read.text, measure);
         if (cancelled)
             return;
         if (result.sample.changed) {
@@ -57,7 +56,10 @@ public:
     }
 
 private:
-    bool isStale(quint64 change) const { return m_owner.m_newest.load() > change; }
+    bool isStale(quint64 change) const
+    {
+        return m_owner.m_stopping.load() || m_owner.m_clipboard.latestChange() > change;
+    }
 
     TextLayouter &layouter()
     {
@@ -73,32 +75,26 @@ private:
     quint64 m_shownChange = 0;
 };
 
-ClipboardPreparer::ClipboardPreparer(MetricsFactory metrics, QObject *parent)
-    : QObject(parent), m_worker(new Worker(*this, std::move(metrics)))
+ClipboardPreparer::ClipboardPreparer(const Clipboard &clipboard, MetricsFactory metrics,
+                                     QObject *parent)
+    : QObject(parent), m_clipboard(clipboard), m_worker(new Worker(*this, std::move(metrics)))
 {
+    qRegisterMetaType<ClipboardText>();
     qRegisterMetaType<PreparedClipboardText>();
     m_thread.setObjectName(QStringLiteral("clipboard preparer"));
     m_worker->moveToThread(&m_thread);
+    connect(&clipboard, &Clipboard::textRead, m_worker, &Worker::prepare, Qt::QueuedConnection);
     m_thread.start();
 }
 
 ClipboardPreparer::~ClipboardPreparer()
 {
     // Cuts a long layout short, then ends the thread's event loop.
-    m_newest.store(std::numeric_limits<quint64>::max());
+    m_stopping = true;
+    QObject::disconnect(&m_clipboard, nullptr, m_worker, nullptr);
     m_thread.quit();
     m_thread.wait();
     delete m_worker;
-}
-
-void ClipboardPreparer::take(const ClipboardText &read)
-{
-    quint64 newest = m_newest.load();
-    while (read.change > newest && !m_newest.compare_exchange_weak(newest, read.change)) {
-    }
-    QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, read]() mutable { worker->prepare(std::move(read)); },
-        Qt::QueuedConnection);
 }
 
 void ClipboardPreparer::setMetrics(MetricsFactory metrics)

@@ -30,9 +30,12 @@ Q_DECLARE_METATYPE(PreparedClipboardText)
 
 // Does the heavy part of sampling the clipboard on a thread of its own, so that a text of
 // megabytes never holds up the user-interface thread: CR and LF become code 127, the text
-// is compared with the one shown, and a new text is laid out and measured. Reads are
-// prepared in the order they are taken; a newer read cuts the preparation of an older one
-// short, which is then never reported.
+// is compared with the one shown, and a new text is laid out and measured. The clipboard's
+// results come straight to that thread, and a text's last reference goes there too:
+// neither copying nor freeing hundreds of megabytes ever falls to the user-interface
+// thread. Reads are prepared in the order they come; a newer change, as soon as the
+// clipboard knows of it, cuts the preparation of an older one short, which is then never
+// reported.
 //
 // The comparison is with the text of the last result handed out (empty after a failure),
 // which is what the label shows once every result has been taken in order.
@@ -45,12 +48,12 @@ public:
     // metrics are used.
     using MetricsFactory = std::function<std::unique_ptr<TextMetrics>()>;
 
-    explicit ClipboardPreparer(MetricsFactory metrics, QObject *parent = nullptr);
+    // Prepares every result of clipboard, which must outlive it.
+    ClipboardPreparer(const Clipboard &clipboard, MetricsFactory metrics,
+                      QObject *parent = nullptr);
     // Stops the thread; what is still queued is dropped.
     ~ClipboardPreparer() override;
 
-    // Queues a read for preparing.
-    void take(const ClipboardText &read);
     // From now on lays texts out with these metrics, and lays the shown text out again.
     void setMetrics(MetricsFactory metrics);
     // Lets a layout and text that are no longer shown go on the preparing thread: freeing
@@ -64,8 +67,9 @@ signals:
 private:
     class Worker;
 
+    const Clipboard &m_clipboard;
     QThread m_thread;
     Worker *m_worker;
-    // The newest change taken, read by the worker to cut older work short.
-    std::atomic<quint64> m_newest{0};
+    // Set as the preparer goes, to cut a long layout short.
+    std::atomic<bool> m_stopping{false};
 };

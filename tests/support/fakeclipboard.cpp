@@ -35,5 +35,6 @@ void FakeClipboard::setFromOutside(const std::optional<QString> &text)
 void FakeClipboard::report(quint64 of, const std::optional<QString> &text)
 {
     change = std::max(change, of);
+    m_latest = change;
     emit textRead({of, text});
 }

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <atomic>
+
 // The clipboard in memory for tests, with failures that can be injected and a log of what
 // the program did to it. Like the X11 clipboard it reads by itself after every change
 // (unless notifies is false); its results come at once, on the calling thread.
@@ -18,6 +20,7 @@ public:
     bool setText(const QString &text) override;
     bool readsByItself() const override { return notifies; }
     void read() override;
+    quint64 latestChange() const override { return m_latest.load(); }
 
     // Sets the clipboard as another program would; read at once when notifies.
     void setFromOutside(const std::optional<QString> &text);
@@ -33,4 +36,7 @@ public:
     int reads = 0;
     quint64 change = 0; // the last change reported
     QStringList log;    // "clear", "set:<text>"
+
+private:
+    std::atomic<quint64> m_latest{0};
 };

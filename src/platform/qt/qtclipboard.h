@@ -2,6 +2,8 @@
 
 #include "platform/clipboard.h"
 
+#include <atomic>
+
 // The system clipboard through QClipboard alone, where no change notices reach a reader
 // of its own (another platform, an X server without XFixes, the offscreen tests). Reads
 // are made on the calling thread, which waits for the owner: a reader polls with read().
@@ -18,7 +20,8 @@ public:
     // Reads at once and emits textRead() before it returns. Never fails: Qt hands back the
     // empty text when the clipboard cannot be read.
     void read() override;
+    quint64 latestChange() const override { return m_change.load(); }
 
 private:
-    quint64 m_change = 0;
+    std::atomic<quint64> m_change{0};
 };

@@ -41,6 +41,11 @@ bool X11Clipboard::setText(const QString &text)
     return true;
 }
 
+quint64 X11Clipboard::latestChange() const
+{
+    return m_reader->latestChange();
+}
+
 void X11Clipboard::read()
 {
     m_reader->readAgain();

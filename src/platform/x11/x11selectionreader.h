@@ -33,6 +33,8 @@ public:
     // Reads as if the clipboard had changed: XFixes reports only changes, so this gives the
     // text that the clipboard holds at the start. Any thread.
     void readAgain();
+    // The latest change noticed, also while it is still being read. Any thread.
+    quint64 latestChange() const;
 
 private:
     struct Private;
