@@ -14,6 +14,7 @@
 # Needs a benchmark build (-DQUILLET_BUILD_BENCH=ON -DQUILLET_BUILD_TESTS=ON, release),
 # whose quillet writes the probe's records to QUILLET_BENCH_LOG.
 # Usage: quillet_bench.sh BUILD_FOLDER [SECONDS [RUNS]]
+# QUILLET_BENCH_ONLY=startup stops after the start-up figures.
 set -uo pipefail
 
 BUILD=$(cd "${1:?usage: quillet_bench.sh BUILD_FOLDER [SECONDS [RUNS]]}" && pwd) || exit 1
@@ -153,6 +154,8 @@ er=$(awk '{ print $2 }' "$TMP/startup-empty" | median)
 awk -v qt="$qt" -v qr="$qr" -v et="$et" -v er="$er" 'BEGIN {
     printf "start-up to first frame, median: quillet %.1f ms, empty window %.1f ms, ratio %.2f\n", qt / 1000, et / 1000, qt / et
     printf "RSS at first frame, median:      quillet %.1f MB, empty window %.1f MB, ratio %.2f\n", qr / 1024, er / 1024, qr / er }'
+
+[ "${QUILLET_BENCH_ONLY:-}" = startup ] && exit 0
 
 # --- 2. Idle wake-ups, the lag probe off.
 launch "$TMP/program/quillet"
