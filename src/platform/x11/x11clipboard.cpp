@@ -22,8 +22,8 @@ std::unique_ptr<X11Clipboard> X11Clipboard::create(QObject *parent)
         return nullptr;
     std::unique_ptr<X11Clipboard> clipboard(new X11Clipboard(parent));
     X11Clipboard *self = clipboard.get();
-    clipboard->m_reader =
-        X11SelectionReader::open([self](ClipboardText result) { emit self->textRead(result); });
+    clipboard->m_reader = X11SelectionReader::open(
+        [self](const ClipboardText &result) { emit self->textRead(result); });
     if (!clipboard->m_reader)
         return nullptr;
     return clipboard;
