@@ -3,6 +3,13 @@
 #include "platform/twips.h"
 #include "rules/textmetrics.h"
 
+#include <malloc.h>
+
+namespace {
+// A text of this many characters or more gives its memory back when it goes.
+constexpr qsizetype LargeText = 1024 * 1024;
+} // namespace
+
 // Lives on the preparing thread; everything in it runs there.
 class ClipboardPreparer::Worker : public QObject
 {
@@ -109,7 +116,16 @@ void ClipboardPreparer::setMetrics(MetricsFactory metrics)
 
 void ClipboardPreparer::retire(std::shared_ptr<const TextLayout> layout, QString text)
 {
-    // The references go with the call's closure, which is destroyed on the worker's thread.
     QMetaObject::invokeMethod(
-        m_worker, [layout = std::move(layout), text = std::move(text)] {}, Qt::QueuedConnection);
+        m_worker,
+        [layout = std::move(layout), text = std::move(text)]() mutable {
+            const bool large = text.size() >= LargeText;
+            layout.reset();
+            text = QString();
+            // The pieces of a large text leave the heap full of free memory that would
+            // otherwise stay with the program.
+            if (large)
+                malloc_trim(0);
+        },
+        Qt::QueuedConnection);
 }
