@@ -139,7 +139,7 @@ void FrmClipboardText::showPrepared(const PreparedClipboardText &prepared)
 {
     if (prepared.relayout) {
         // The same text in another font: only its drawing and width change.
-        if (prepared.change != m_shownChange || prepared.sample.text != m_view.text())
+        if (prepared.change != m_shownChange)
             return;
     } else if (prepared.change <= m_shownChange) {
         return; // an older read never replaces a newer one

@@ -51,10 +51,16 @@ owner() {
     e2e_wait 5 "clipowner $1 did not take the clipboard" grep -q '^owned' "$OWNER_OUT"
 }
 
+# clipboard_is TEXT: the clipboard holds TEXT. xclip -o waits for ever for an owner that
+# never answers, which may still own the clipboard when it asks: it gets 5 s.
+clipboard_is() { cmp -s <(timeout 5 xclip -selection clipboard -o 2>/dev/null) <(printf '%b' "$1"); }
+
 # show TEXT: xclip puts TEXT on the clipboard; waits until the bar has taken it and prints
 # a screenshot of the viewport.
 show() {
-    e2e_set_clipboard "$1"
+    printf '%b' "$1" | xclip -selection clipboard -i -quiet >/dev/null 2>&1 &
+    E2E_PIDS+=($!)
+    e2e_wait 15 "xclip did not take the clipboard" clipboard_is "$1"
     e2e_wait 30 "the bar did not take '$1'" shows_count "$(printf '%b' "$1" | wc -m)"
     shot
 }
@@ -87,8 +93,6 @@ note "tucked $(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.0f", (b - a) * 1000 
 # After a grab this program owns the clipboard: its own reader reads it from the
 # user-interface thread without either waiting for the other.
 e2e_grab "$pad" "$GRAB_TITLE"
-# xclip -o would wait for ever on the hung owner, should the grab not have taken over.
-clipboard_is() { cmp -s <(timeout 5 xclip -selection clipboard -o 2>/dev/null) <(printf '%b' "$1"); }
 e2e_wait 5 "the grabbed title is not on the clipboard" clipboard_is 'Alpha Tool Été'
 e2e_wait 10 "the bar did not show the grabbed title" shows_count 14
 
