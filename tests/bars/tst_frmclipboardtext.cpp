@@ -97,8 +97,14 @@ private slots:
 private:
     FakeClipboard *m_clipboard = nullptr;
     FrmClipboardText *m_bar = nullptr;
-    ClipboardLabel *label() const { return m_bar->findChild<ClipboardLabel *>("lblClipboard"); }
-    QWidget *child(const char *name) const { return m_bar->findChild<QWidget *>(name); }
+    ClipboardLabel *label() const
+    {
+        return m_bar->findChild<ClipboardLabel *>(QStringLiteral("lblClipboard"));
+    }
+    QWidget *child(const char *name) const
+    {
+        return m_bar->findChild<QWidget *>(QLatin1String(name));
+    }
     // Waits until the bar has taken the clipboard's latest result.
     void waitShown()
     {
@@ -164,8 +170,8 @@ void TestFrmClipboardText::windowAndTimers()
     QVERIFY(m_bar->windowIcon().availableSizes().contains(QSize(32, 32)));
     QCOMPARE(m_bar->palette().color(QPalette::Window), Background);
 
-    auto *sampler = m_bar->findChild<QTimer *>("tmrSampler");
-    auto *slide = m_bar->findChild<QTimer *>("tmrSlideText");
+    auto *sampler = m_bar->findChild<QTimer *>(QStringLiteral("tmrSampler"));
+    auto *slide = m_bar->findChild<QTimer *>(QStringLiteral("tmrSlideText"));
     QVERIFY(sampler && slide);
     QCOMPARE(sampler->interval(), 100);
     QCOMPARE(slide->interval(), 50);
@@ -223,7 +229,7 @@ void TestFrmClipboardText::showsEachChangeWithoutPolling()
 void TestFrmClipboardText::readsEveryTickWithoutChangeNotices()
 {
     polling();
-    auto *sampler = m_bar->findChild<QTimer *>("tmrSampler");
+    auto *sampler = m_bar->findChild<QTimer *>(QStringLiteral("tmrSampler"));
     QVERIFY(sampler->isActive());
     QCOMPARE(sampler->interval(), 100);
     m_clipboard->content = QStringLiteral("x");
@@ -301,7 +307,7 @@ void TestFrmClipboardText::timerShowsNewTextWhileHidden()
 void TestFrmClipboardText::slideTimerRunsOnlyWhileSliding()
 {
     copy(longText());
-    auto *slide = m_bar->findChild<QTimer *>("tmrSlideText");
+    auto *slide = m_bar->findChild<QTimer *>(QStringLiteral("tmrSlideText"));
     QVERIFY(!slide->isActive());
     QTest::mousePress(child("imgRight"), Qt::LeftButton);
     QVERIFY(slide->isActive());
@@ -439,8 +445,8 @@ void TestFrmClipboardText::drawsAsOneLine()
     // Drawn in pieces, the text looks exactly as if drawn whole as plain text.
     const QImage whole = renderWhole(label(), label()->text());
     if (drawn != whole) {
-        drawn.save(QDir::temp().filePath("tst_frmclipboardtext-drawn.png"));
-        whole.save(QDir::temp().filePath("tst_frmclipboardtext-whole.png"));
+        drawn.save(QDir::temp().filePath(QStringLiteral("tst_frmclipboardtext-drawn.png")));
+        whole.save(QDir::temp().filePath(QStringLiteral("tst_frmclipboardtext-whole.png")));
     }
     QVERIFY(drawn == whole);
 }
