@@ -30,6 +30,19 @@ shot() {
     echo "$f"
 }
 same_image() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+# stable_shot: a screenshot of the viewport once two in a row agree: the bar may take a
+# text a moment before it has drawn it.
+stable_shot() {
+    local a b i
+    a=$(shot)
+    for ((i = 0; i < 100; i++)); do
+        sleep 0.1
+        b=$(shot)
+        same_image "$a" "$b" && break
+        a=$b
+    done
+    echo "$b"
+}
 # The viewport shows nothing but the bar's background.
 bar_empty() { [ "$(convert "$(shot)" -format '%k' info:)" = 1 ]; }
 bar_shows_image() { same_image "$1" "$(shot)"; }
@@ -62,7 +75,7 @@ show() {
     E2E_PIDS+=($!)
     e2e_wait 15 "xclip did not take the clipboard" clipboard_is "$1"
     e2e_wait 30 "the bar did not take '$1'" shows_count "$(printf '%b' "$1" | wc -m)"
-    shot
+    stable_shot
 }
 
 pick_file() {
@@ -127,7 +140,7 @@ REF=$(show 'Café crème')
 show 'something else' >/dev/null
 owner string $'Caf\xe9 cr\xe8me'
 e2e_wait 10 "a STRING-only owner's text did not show" shows_count 10
-bar_shows_image "$REF" || fail "a STRING-only text does not read as Latin-1"
+same_image "$REF" "$(stable_shot)" || fail "a STRING-only text does not read as Latin-1"
 owner notext
 e2e_wait 10 "the bar is not empty for an owner without text" bar_empty
 shows_count 0 || fail "no text is not the empty text"
@@ -144,13 +157,13 @@ show 'short' >/dev/null
 owner incr "$big" 262144
 e2e_wait 120 "the 20 MB INCR text did not show whole" shows_count "$size"
 grep -q '^sent' "$OWNER_OUT" || fail "the INCR owner did not finish"
-bar_shows_image "$START" || fail "the INCR text does not show from its start"
+same_image "$START" "$(stable_shot)" || fail "the INCR text does not show from its start"
 
 # An owner that stalls half way: the read fails, the bar empties, the next change shows.
 owner stall "$big" 5
 e2e_wait 10 "the stalled owner did not stall" grep -q '^stalled' "$OWNER_OUT"
 e2e_wait 10 "the bar is not empty after an owner stalled" bar_empty
 show 'After the hang' >/dev/null
-bar_shows_image "$AFTER" || fail "the bar does not show the text after a stalled owner"
+same_image "$AFTER" "$(stable_shot)" || fail "the bar does not show the text after a stalled owner"
 
 note "passed"

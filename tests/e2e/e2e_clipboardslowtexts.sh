@@ -19,6 +19,19 @@ shot() {
     echo "$f"
 }
 same_image() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+# stable_shot: a screenshot of the viewport once two in a row agree: the bar may take a
+# text a moment before it has drawn it.
+stable_shot() {
+    local a b i
+    a=$(shot)
+    for ((i = 0; i < 100; i++)); do
+        sleep 0.1
+        b=$(shot)
+        same_image "$a" "$b" && break
+        a=$b
+    done
+    echo "$b"
+}
 bar_empty() { [ "$(convert "$(shot)" -format '%k' info:)" = 1 ]; }
 # The number of characters of the text that the bar took last.
 shown_count() {
@@ -44,10 +57,10 @@ check() {
     put "$E2E_TMP/start"
     e2e_wait 30 "$name: the start of the text did not show" eval '! bar_empty && [ "$(shown_count)" != "$last" ]'
     last=$(shown_count)
-    start=$(shot)
+    start=$(stable_shot)
     put "$file"
     e2e_wait 200 "$name: the whole text did not show ($count characters)" shows_count "$count"
-    same_image "$start" "$(shot)" || fail "$name: the text does not show from its start"
+    same_image "$start" "$(stable_shot)" || fail "$name: the text does not show from its start"
     last=$(shown_count)
     note "$name: $count characters shown from the start"
 }
@@ -67,10 +80,10 @@ head -c 3000 "$E2E_TMP/random.bin" >"$E2E_TMP/start"
 put "$E2E_TMP/start"
 e2e_wait 30 "random bytes: the start did not show" eval '[ "$(shown_count)" != "$last" ]'
 last=$(shown_count)
-start=$(shot)
+start=$(stable_shot)
 put "$E2E_TMP/random.bin"
 e2e_wait 200 "5 MB random bytes did not show" eval '[ "$(shown_count)" -gt 1000000 ]'
-same_image "$start" "$(shot)" || fail "random bytes: the text does not show from its start"
+same_image "$start" "$(stable_shot)" || fail "random bytes: the text does not show from its start"
 note "5 MB random bytes: $(shown_count) characters shown from the start"
 
 put_short() {
