@@ -79,7 +79,6 @@ head -c $((5 * 1024 * 1024)) /dev/urandom >"$E2E_TMP/random.bin"
 head -c 3000 "$E2E_TMP/random.bin" >"$E2E_TMP/start"
 put "$E2E_TMP/start"
 e2e_wait 30 "random bytes: the start did not show" eval '[ "$(shown_count)" != "$last" ]'
-last=$(shown_count)
 start=$(stable_shot)
 put "$E2E_TMP/random.bin"
 e2e_wait 200 "5 MB random bytes did not show" eval '[ "$(shown_count)" -gt 1000000 ]'
