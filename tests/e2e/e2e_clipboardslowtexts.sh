@@ -64,6 +64,7 @@ check() {
     last=$(shown_count)
     note "$name: $count characters shown from the start"
 }
+# shellcheck disable=SC2034 # read by the conditions that e2e_wait evaluates
 last=
 
 perl -CO -e 'print +("e" . chr(0x301) . chr(0x302) . chr(0x303)) x (2 * 1024 * 1024 / 7)' >"$E2E_TMP/accents.txt"
