@@ -1,35 +1,31 @@
 // SPDX-License-Identifier: MIT
 // The clipboard text bar with a 5 MB text (5 Mi UTF-16 characters, a line break every
 // 60 or so):
-//  - TakeNewText: a tick that finds a new text on the clipboard: CR and LF become code
-//    127, the text is compared with the shown one and laid out, its width measured.
-//    Two different texts take turns, so every tick sees a new one.
-//  - UnchangedTick: a tick while the clipboard has not changed since the last read. It
-//    must not read the clipboard; the program checks and prints the count of reads.
+//  - PrepareNewText: the work a new text costs on the preparer's thread: CR and LF become
+//    code 127, the text is compared with the shown one, laid out and measured.
+//  - ShowNewText: from the clipboard's result to the bar showing the text, through the
+//    preparer's thread and back (wall time). Two different texts take turns.
 //  - PaintSlid: drawing the label with the text slid to its middle, as every slide step
 //    does.
-// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise. The user-interface
+// thread's share of a change in the running program is measured by quillet_bench.sh.
 
 #include "bars/clipboardlabel.h"
+#include "bars/fonttextmetrics.h"
 #include "bars/frmclipboardtext.h"
+#include "rules/clipboardview.h"
+#include "rules/textlayout.h"
 #include "support/fakeclipboard.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
-
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
+#include <QSignalSpy>
 
 namespace {
 
 constexpr qsizetype TextSize = 5 * 1024 * 1024;
-
-// Ticks and clipboard reads of all UnchangedTick runs, printed at the end.
-long long g_unchangedTicks = 0;
-int g_unchangedReads = 0;
 
 QString bigText(QChar first)
 {
@@ -49,46 +45,66 @@ struct Bar
     FakeClipboard clipboard;
     FrmClipboardText bar{clipboard};
     ClipboardLabel *label = bar.findChild<ClipboardLabel *>(QStringLiteral("lblClipboard"));
+
+    bool show(const QString &text)
+    {
+        QSignalSpy sampled(&bar, &FrmClipboardText::sampled);
+        clipboard.setFromOutside(text);
+        while (bar.shownChange() != clipboard.change) {
+            if (!sampled.wait(60000))
+                return false;
+        }
+        return true;
+    }
 };
 
-void TakeNewText(benchmark::State &state)
+void PrepareNewText(benchmark::State &state)
+{
+    Bar b;
+    TextLayouter layouter(
+        std::make_unique<FontTextMetrics>(ClipboardLabel::textFont(b.label->font()).toString()));
+    const QString texts[2] = {bigText(u'A'), bigText(u'B')};
+    QString shown = texts[1];
+    int turn = 0;
+    double width = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QString text = texts[turn];
+        text.detach(); // as it comes from the clipboard: a text of its own
+        turn ^= 1;
+        state.ResumeTiming();
+        const ClipboardSample sample = ClipboardView::prepareSample(
+            shown, std::move(text), [&](const QString &t) { return layouter.layOut(t)->width(); });
+        shown = sample.text;
+        width = sample.width;
+    }
+    state.counters["width_px"] = width;
+}
+
+void ShowNewText(benchmark::State &state)
 {
     Bar b;
     const QString texts[2] = {bigText(u'A'), bigText(u'B')};
     int turn = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        b.clipboard.setFromOutside(texts[turn]);
+        if (!b.show(texts[turn])) {
+            state.SkipWithError("the text was not shown");
+            break;
+        }
         turn ^= 1;
-        state.ResumeTiming();
-        b.bar.sampleClipboard();
     }
     if (b.label->text().size() != TextSize)
         state.SkipWithError("the text was not taken");
     state.counters["width_px"] = b.label->textWidthPixels();
 }
 
-void UnchangedTick(benchmark::State &state)
-{
-    Bar b;
-    b.clipboard.setFromOutside(bigText(u'A'));
-    b.bar.sampleClipboard();
-    const int readsBefore = b.clipboard.reads;
-    for (auto _ : state)
-        b.bar.sampleClipboard();
-    const int reads = b.clipboard.reads - readsBefore;
-    state.counters["clipboard_reads"] = reads;
-    g_unchangedTicks += state.iterations();
-    g_unchangedReads += reads;
-    if (reads != 0)
-        state.SkipWithError("an unchanged clipboard was read");
-}
-
 void PaintSlid(benchmark::State &state)
 {
     Bar b;
-    b.clipboard.setFromOutside(bigText(u'A'));
-    b.bar.sampleClipboard();
+    if (!b.show(bigText(u'A'))) {
+        state.SkipWithError("the text was not shown");
+        return;
+    }
     b.label->setOffset(-b.bar.view().width() / 2);
     QImage img(b.label->size(), QImage::Format_RGB32);
     for (auto _ : state)
@@ -98,8 +114,8 @@ void PaintSlid(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(TakeNewText)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(11);
-BENCHMARK(UnchangedTick)->Unit(benchmark::kNanosecond);
+BENCHMARK(PrepareNewText)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(11);
+BENCHMARK(ShowNewText)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(11);
 BENCHMARK(PaintSlid)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
@@ -112,9 +128,5 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_unchangedTicks > 0) {
-        std::printf("UnchangedTick: %lld ticks with an unchanged 5 MB text, %d clipboard reads\n",
-                    g_unchangedTicks, g_unchangedReads);
-    }
-    return g_unchangedReads == 0 ? 0 : 1;
+    return 0;
 }

@@ -10,7 +10,7 @@
 # Debian 12 packages needed to build Quillet (librsvg2-bin draws the icons) and to run it
 # (xdg-utils opens folders, the guide and web pages).
 QUILLET_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
-    libxcb1-dev qt6-qpa-plugins fonts-dejavu-core librsvg2-bin xdg-utils)
+    libxcb1-dev libxcb-xfixes0-dev qt6-qpa-plugins fonts-dejavu-core librsvg2-bin xdg-utils)
 # Packages the tests, the benchmarks and the virtual display need on top, with the
 # validators and tools of the installation and package tests.
 QUILLET_TEST_PACKAGES=(libbenchmark-dev xvfb openbox xdotool xclip x11-utils imagemagick strace

@@ -7,6 +7,11 @@
 #include "platform/qt/qtfilewatcher.h"
 #include "platform/twips.h"
 #include "platform/unix/signalpipe.h"
+#include "platform/x11/x11clipboard.h"
+
+#ifdef QUILLET_BENCH_PROBE
+#include "benchprobe.h"
+#endif
 
 #include <QApplication>
 #include <QScreen>
@@ -38,9 +43,16 @@ int main(int argc, char *argv[])
         return 0;
     QObject::disconnect(secondCopyEnds);
 
-    QtClipboard clipboard;
+    // The X11 clipboard reads on a thread of its own after every change; elsewhere the
+    // clipboard text bar polls through QClipboard.
+    std::unique_ptr<Clipboard> clipboard = X11Clipboard::create();
+    if (!clipboard)
+        clipboard = std::make_unique<QtClipboard>();
     QtFileWatcher watcher;
-    QuilletApp quillet(desktop, clipboard, watcher, &termination);
+    QuilletApp quillet(desktop, *clipboard, watcher, &termination);
+#ifdef QUILLET_BENCH_PROBE
+    BenchProbe probe(quillet);
+#endif
     quillet.start();
     // Asked to close during the start-up, before any event loop could be ended.
     if (quillet.isClosing())

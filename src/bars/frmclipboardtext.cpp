@@ -2,8 +2,10 @@
 #include "bars/frmclipboardtext.h"
 
 #include "bars/clipboardlabel.h"
+#include "bars/fonttextmetrics.h"
 #include "bars/imagebutton.h"
 #include "platform/clipboard.h"
+#include "platform/logging.h"
 #include "platform/twips.h"
 #include "platform/x11/windowhints.h"
 #include "resources/icons.h"
@@ -65,20 +67,38 @@ FrmClipboardText::FrmClipboardText(Clipboard &clipboard, QWidget *parent)
     m_imgRight = makeButton("imgRight", rightPixmap(), 7345);
     m_imgRightHome = makeButton("imgRightHome", rightHomePixmap(), 7560);
 
-    connect(m_imgLeft, &ImageButton::mouseDown, this, [this] { m_view.leftDown(); });
-    connect(m_imgLeft, &ImageButton::mouseUp, this, [this] { m_view.leftUp(); });
-    connect(m_imgRight, &ImageButton::mouseDown, this, [this] { m_view.rightDown(); });
-    connect(m_imgRight, &ImageButton::mouseUp, this, [this] { m_view.rightUp(); });
+    connect(m_imgLeft, &ImageButton::mouseDown, this, [this] {
+        m_view.leftDown();
+        updateSlideTimer();
+    });
+    connect(m_imgLeft, &ImageButton::mouseUp, this, [this] {
+        m_view.leftUp();
+        updateSlideTimer();
+    });
+    connect(m_imgRight, &ImageButton::mouseDown, this, [this] {
+        m_view.rightDown();
+        updateSlideTimer();
+    });
+    connect(m_imgRight, &ImageButton::mouseUp, this, [this] {
+        m_view.rightUp();
+        updateSlideTimer();
+    });
     connect(m_imgLeftHome, &ImageButton::clicked, this, [this] {
         m_view.leftHomeClick();
+        updateSlideTimer();
         showLeft();
     });
     connect(m_imgRightHome, &ImageButton::clicked, this, [this] {
         m_view.rightHomeClick();
+        updateSlideTimer();
         showLeft();
     });
 
-    connect(&m_clipboard, &Clipboard::changed, this, &FrmClipboardText::clipboardChanged);
+    m_preparer = new ClipboardPreparer(m_clipboard, {}, this);
+    setMetricsFromLabel();
+    connect(m_lblClipboard, &ClipboardLabel::fontChanged, this,
+            &FrmClipboardText::setMetricsFromLabel);
+    connect(m_preparer, &ClipboardPreparer::prepared, this, &FrmClipboardText::showPrepared);
 
     m_tmrSampler = new QTimer(this);
     m_tmrSampler->setObjectName(QStringLiteral("tmrSampler"));
@@ -93,34 +113,76 @@ FrmClipboardText::FrmClipboardText(Clipboard &clipboard, QWidget *parent)
     makeBarWindow(this);
     SetTopMost(this, true);
 
-    m_tmrSampler->start();
-    m_tmrSlideText->start();
+    // The text the clipboard holds now; later changes come by themselves, or by the tick.
+    if (!m_clipboard.readsByItself())
+        m_tmrSampler->start();
+    m_clipboard.read();
 }
 
-void FrmClipboardText::clipboardChanged()
+FrmClipboardText::~FrmClipboardText()
 {
-    m_clipboardDirty = true;
+    // No result may reach a half-destroyed window: the preparer's thread ends first.
+    delete m_preparer;
+}
+
+void FrmClipboardText::setMetricsFromLabel()
+{
+    m_preparer->setMetrics([font = ClipboardLabel::textFont(m_lblClipboard->font()).toString()] {
+        return std::make_unique<FontTextMetrics>(font);
+    });
 }
 
 void FrmClipboardText::sampleClipboard()
 {
-    // An unchanged clipboard is not read again: the label already shows its text.
-    if (!m_clipboardDirty && m_clipboard.notifiesChanges())
-        return;
-    // Cleared before the read, so that a change reported while reading is not lost.
-    m_clipboardDirty = false;
-    std::optional<QString> text = m_clipboard.text();
-    if (!text)
-        m_clipboardDirty = true; // try again on the next tick
-    m_view.sample(std::move(text),
-                  [this](const QString &shown) { return m_lblClipboard->setText(shown); });
+    m_clipboard.read();
+}
+
+void FrmClipboardText::showPrepared(const PreparedClipboardText &prepared)
+{
+    if (prepared.relayout) {
+        // The same text in another font: only its drawing and width change.
+        if (prepared.change != m_shownChange)
+            return;
+    } else if (prepared.change <= m_shownChange) {
+        return; // an older read never replaces a newer one
+    }
+    m_shownChange = prepared.change;
+    if (prepared.sample.changed) {
+        // The last references to a large old text go on the preparer's thread.
+        std::shared_ptr<const TextLayout> oldLayout = m_lblClipboard->layout();
+        QString oldText = m_view.text();
+        if (prepared.relayout)
+            m_view.remeasure(prepared.sample.width);
+        else
+            m_view.take(prepared.sample);
+        m_lblClipboard->setLayout(prepared.layout);
+        m_preparer->retire(std::move(oldLayout), std::move(oldText));
+        qCDebug(lcClipboard, "clipboard text bar: change %llu shows %lld characters",
+                static_cast<unsigned long long>(prepared.change),
+                static_cast<long long>(m_view.text().size()));
+    } else {
+        m_view.take(prepared.sample);
+    }
     showLeft();
+    emit sampled(prepared.change);
 }
 
 void FrmClipboardText::slideText()
 {
     if (m_view.slideTick())
         showLeft();
+    updateSlideTimer();
+}
+
+void FrmClipboardText::updateSlideTimer()
+{
+    // A slide ends when its button is released or when it has reached its end; without
+    // one the timer would only wake the program to do nothing.
+    const bool sliding = m_view.direction() != SlideDirection::None;
+    if (sliding && !m_tmrSlideText->isActive())
+        m_tmrSlideText->start();
+    else if (!sliding)
+        m_tmrSlideText->stop();
 }
 
 void FrmClipboardText::showLeft()

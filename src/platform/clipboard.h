@@ -1,12 +1,28 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 
 #include <optional>
 
+// One read of the clipboard's text.
+struct ClipboardText
+{
+    // The change this read belongs to. Changes count up from 1 in the order they happened,
+    // so a result with a smaller number is older than one with a larger number.
+    quint64 change = 0;
+    // The text; the empty text when the clipboard holds no text; nullopt when reading
+    // failed (the owner did not answer in time, say).
+    std::optional<QString> text;
+};
+Q_DECLARE_METATYPE(ClipboardText)
+
 // The system clipboard's text, the one part of the desktop that changes by itself.
+//
+// Reading is asynchronous: another program owns the clipboard's content and may answer
+// late or never, and the thread that asks must not wait for it.
 class Clipboard : public QObject
 {
     Q_OBJECT
@@ -17,16 +33,24 @@ public:
 
     // Empties the clipboard. False when it could not be done.
     virtual bool clear() = 0;
-    // The clipboard's text: the empty text when it holds no text; nullopt when reading
-    // failed (another program holds the clipboard, say).
-    virtual std::optional<QString> text() = 0;
     // Puts text on the clipboard (also the empty text). False when it could not be done.
     virtual bool setText(const QString &text) = 0;
-    // True when changed() is emitted for every change, ours and other programs'. Without
-    // it a reader has to poll.
-    virtual bool notifiesChanges() const = 0;
+
+    // True when the clipboard reads its text by itself after every change (this program's
+    // and other programs') and reports each by textRead(). Otherwise nothing is read until
+    // read() asks.
+    virtual bool readsByItself() const = 0;
+    // Reads the text as a change of its own; the result comes by textRead(), at once or
+    // later. Asked once at the start, it gives the text that the clipboard already holds.
+    virtual void read() = 0;
+    // The number of the latest change known, also of one whose read is still under way.
+    // A result of an older change is stale. Any thread.
+    virtual quint64 latestChange() const = 0;
 
 signals:
-    // The clipboard's content changed (by this program or another one).
-    void changed();
+    // The result of a read. It may be emitted on a thread of the clipboard's own, so that
+    // receivers of other threads get it queued through their event loops. Results come in
+    // the order of their changes; a read that a newer change overtook may never be
+    // reported.
+    void textRead(const ClipboardText &result);
 };

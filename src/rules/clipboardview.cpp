@@ -3,6 +3,8 @@
 
 #include "platform/conversions.h"
 
+#include <algorithm>
+
 // An empty label is as wide as the viewport, as it would be after sampling an empty
 // clipboard; so a slide before the first sample cannot move the empty label aside.
 ClipboardView::ClipboardView(double viewportWidth)
@@ -26,32 +28,46 @@ QString ClipboardView::oneLine(QString text)
     return text;
 }
 
-void ClipboardView::setText(const QString &text, const Measure &measure)
+ClipboardSample ClipboardView::prepareSample(const QString &shown,
+                                             std::optional<QString> clipboardText,
+                                             const Measure &measure)
 {
-    m_text = text;
-    m_width = measure(m_text);
+    ClipboardSample sample;
+    if (!clipboardText) {
+        // A failed read empties the label; L stays, so the next text that comes starts
+        // from the start only because it differs from the empty one.
+        sample.failed = true;
+        sample.changed = !shown.isEmpty();
+    } else {
+        sample.text = oneLine(std::move(*clipboardText));
+        sample.changed = sample.text != shown;
+    }
+    if (sample.changed)
+        sample.width = measure(sample.text);
+    return sample;
+}
+
+bool ClipboardView::take(const ClipboardSample &sample)
+{
+    if (sample.changed) {
+        if (!sample.failed)
+            m_left = 0;
+        m_text = sample.text;
+        m_width = sample.width;
+    }
+    if (m_viewport > m_width)
+        m_width = m_viewport;
+    return sample.changed;
+}
+
+void ClipboardView::remeasure(double width)
+{
+    m_width = std::max(width, m_viewport);
 }
 
 bool ClipboardView::sample(std::optional<QString> clipboardText, const Measure &measure)
 {
-    bool changed = false;
-    if (!clipboardText) {
-        // A failed read empties the label; L stays, so the next text that comes starts
-        // from the start only because it differs from the empty one.
-        changed = !m_text.isEmpty();
-        if (changed)
-            setText(QString(), measure);
-    } else {
-        QString text = oneLine(std::move(*clipboardText));
-        changed = text != m_text;
-        if (changed) {
-            m_left = 0;
-            setText(text, measure);
-        }
-    }
-    if (m_viewport > m_width)
-        m_width = m_viewport;
-    return changed;
+    return take(prepareSample(m_text, std::move(clipboardText), measure));
 }
 
 bool ClipboardView::slideTick()

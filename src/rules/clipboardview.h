@@ -8,6 +8,16 @@
 
 // Which way the clipboard text bar's text slides while an arrow button is held: Left brings
 // its end into view, Right takes it back towards its start.
+// What one sample of the clipboard found, worked out where the text was read (off the
+// user-interface thread, for a text of megabytes) and then taken by the view.
+struct ClipboardSample
+{
+    bool changed = false; // the label's text changes
+    bool failed = false;  // the read failed: the label empties and L stays
+    QString text;         // the label's new text, when changed
+    double width = 0;     // its width in twips, when changed; the view widens it to M
+};
+
 enum class SlideDirection {
     None,
     Left,
@@ -39,6 +49,18 @@ public:
     // its drawing there. Answers true when the text changed.
     bool sample(std::optional<QString> clipboardText, const Measure &measure);
 
+    // The two halves of sample(), for when they run on different threads. prepareSample
+    // holds the steps that read the text: CR and LF each to code 127, the exact
+    // comparison with shown (the label's text as it will be when the sample is taken), and
+    // the measuring of a new text. It depends on nothing else of the view.
+    static ClipboardSample prepareSample(const QString &shown, std::optional<QString> clipboardText,
+                                         const Measure &measure);
+    // Takes a prepared sample: a new text starts at L = 0; W is at least M. Answers true
+    // when the text changed.
+    bool take(const ClipboardSample &sample);
+    // The same text measured anew (in another font): W is width, at least M; L stays.
+    void remeasure(double width);
+
     // One tick of the slide timer. Answers true when L changed.
     bool slideTick();
 
@@ -61,8 +83,6 @@ public:
     static QString oneLine(QString text);
 
 private:
-    void setText(const QString &text, const Measure &measure);
-
     QString m_text;
     double m_left = 0;
     double m_width;

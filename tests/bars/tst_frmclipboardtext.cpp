@@ -75,10 +75,14 @@ private slots:
     void windowAndTimers();
 
     void labelFollowsBarFont();
-    void readsOnlyWhenChanged();
+    void showsEachChangeWithoutPolling();
     void readsEveryTickWithoutChangeNotices();
-    void failedReadEmptiesAndNextTickRecovers();
+    void failedReadEmptiesAndNextChangeRecovers();
+    void olderResultNeverReplacesNewer();
+    void newerChangeCutsLongLayoutShort();
     void timerShowsNewTextWhileHidden();
+
+    void slideTimerRunsOnlyWhileSliding();
 
     void holdingRightArrowSlidesToEndAndStops();
     void holdingLeftArrowSlidesBack();
@@ -101,12 +105,24 @@ private:
     }
     QWidget *child(const char *name) const
     {
-        return m_bar->findChild<QWidget *>(QString::fromUtf8(name));
+        return m_bar->findChild<QWidget *>(QLatin1String(name));
+    }
+    // Waits until the bar has taken the clipboard's latest result.
+    void waitShown()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(m_bar->shownChange(), m_clipboard->change, 60000);
     }
     void copy(const std::optional<QString> &text)
     {
         m_clipboard->setFromOutside(text);
-        m_bar->sampleClipboard();
+        waitShown();
+    }
+    // Makes the bar anew over a clipboard that does not read by itself.
+    void polling()
+    {
+        delete m_bar;
+        m_clipboard->notifies = false;
+        m_bar = new FrmClipboardText(*m_clipboard);
     }
 };
 
@@ -164,8 +180,10 @@ void TestFrmClipboardText::windowAndTimers()
     QVERIFY(sampler && slide);
     QCOMPARE(sampler->interval(), 100);
     QCOMPARE(slide->interval(), 50);
-    QVERIFY(sampler->isActive());
-    QVERIFY(slide->isActive());
+    // The clipboard reads by itself: no tick; nothing slides: no slide timer. An idle bar
+    // never wakes up.
+    QVERIFY(!sampler->isActive());
+    QVERIFY(!slide->isActive());
 
     QCOMPARE(label()->text(), QString());
     QCOMPARE(m_bar->view().direction(), SlideDirection::None);
@@ -188,70 +206,98 @@ void TestFrmClipboardText::labelFollowsBarFont()
     QCOMPARE(label()->textWidthPixels(), QFontMetricsF(small).horizontalAdvance(u"Quillet"_qs));
 }
 
-void TestFrmClipboardText::readsOnlyWhenChanged()
+void TestFrmClipboardText::showsEachChangeWithoutPolling()
 {
+    // One read at the start, for the text the clipboard already holds; then none of the
+    // bar's own: the clipboard reads after each change by itself.
+    QCOMPARE(m_clipboard->reads, 1);
+    waitShown();
     m_clipboard->content = QStringLiteral("first");
-    m_bar->sampleClipboard(); // nothing read yet: reads
+    QTest::qWait(250);
     QCOMPARE(m_clipboard->reads, 1);
-    QCOMPARE(label()->text(), QStringLiteral("first"));
-
-    for (int i = 0; i < 10; ++i)
-        m_bar->sampleClipboard();
-    QCOMPARE(m_clipboard->reads, 1);
+    QCOMPARE(label()->text(), QString());
 
     copy(QStringLiteral("second"));
-    QCOMPARE(m_clipboard->reads, 2);
     QCOMPARE(label()->text(), QStringLiteral("second"));
     QCOMPARE(label()->property("shownText").toString(), QStringLiteral("second"));
     QCOMPARE(label()->accessibleName(), QStringLiteral("second"));
-    m_bar->sampleClipboard();
-    QCOMPARE(m_clipboard->reads, 2);
 
-    // Several changes between two ticks: one read, of the latest text.
+    // Several changes in a row: the latest shows.
     m_clipboard->setFromOutside(QStringLiteral("a"));
-    m_clipboard->setFromOutside(std::nullopt);
-    m_bar->sampleClipboard();
-    QCOMPARE(m_clipboard->reads, 3);
+    m_clipboard->setFromOutside(QStringLiteral("b"));
+    copy(std::nullopt);
     QCOMPARE(label()->text(), QString());
+    copy(QStringLiteral("third"));
+    QCOMPARE(label()->text(), QStringLiteral("third"));
 }
 
 void TestFrmClipboardText::readsEveryTickWithoutChangeNotices()
 {
-    m_clipboard->notifies = false;
+    polling();
+    auto *sampler = m_bar->findChild<QTimer *>(QStringLiteral("tmrSampler"));
+    QVERIFY(sampler->isActive());
+    QCOMPARE(sampler->interval(), 100);
     m_clipboard->content = QStringLiteral("x");
+    const int reads = m_clipboard->reads;
     for (int i = 0; i < 3; ++i)
         m_bar->sampleClipboard();
-    QCOMPARE(m_clipboard->reads, 3);
-    // A change without notice still shows at the next tick.
+    QVERIFY(m_clipboard->reads >= reads + 3);
+    QTRY_COMPARE(label()->text(), QStringLiteral("x"));
+    // A change without notice still shows at a tick of the timer.
     m_clipboard->content = QStringLiteral("y");
-    m_bar->sampleClipboard();
-    QCOMPARE(label()->text(), QStringLiteral("y"));
+    QTRY_COMPARE_WITH_TIMEOUT(label()->text(), QStringLiteral("y"), 5000);
 }
 
-void TestFrmClipboardText::failedReadEmptiesAndNextTickRecovers()
+void TestFrmClipboardText::failedReadEmptiesAndNextChangeRecovers()
 {
     copy(longText());
     QCOMPARE(label()->text(), longText());
     QTest::mouseClick(child("imgRightHome"), Qt::LeftButton);
     QVERIFY(m_bar->view().left() < 0);
-    const int reads = m_clipboard->reads;
 
     m_clipboard->readFails = true;
     copy(QStringLiteral("unreadable"));
     QCOMPARE(label()->text(), QString());
     QCOMPARE(inkPixels(renderLabel(label())), 0);
-    m_bar->sampleClipboard(); // still to be read: tried again
-    QCOMPARE(m_clipboard->reads, reads + 2);
 
+    // The next change is read again, and its text shows from its start.
     m_clipboard->readFails = false;
-    m_clipboard->content = longText();
-    m_bar->sampleClipboard();
-    QCOMPARE(m_clipboard->reads, reads + 3);
+    copy(longText());
     QCOMPARE(label()->text(), longText());
-    QCOMPARE(m_bar->view().left(), 0.0); // from its start again
+    QCOMPARE(m_bar->view().left(), 0.0);
     QCOMPARE(label()->offset(), 0.0);
-    m_bar->sampleClipboard();
-    QCOMPARE(m_clipboard->reads, reads + 3);
+}
+
+void TestFrmClipboardText::olderResultNeverReplacesNewer()
+{
+    // An owner that answered late: its result comes after that of a newer change.
+    m_clipboard->report(5, QStringLiteral("newer"));
+    QTRY_COMPARE(m_bar->shownChange(), quint64(5));
+    QSignalSpy sampled(m_bar, &FrmClipboardText::sampled);
+    m_clipboard->report(4, QStringLiteral("older"));
+    m_clipboard->report(3, std::nullopt);
+    m_clipboard->report(6, QStringLiteral("newest"));
+    QTRY_COMPARE(m_bar->shownChange(), quint64(6));
+    QCOMPARE(label()->text(), QStringLiteral("newest"));
+    for (const QList<QVariant> &s : sampled)
+        QCOMPARE(s[0].toULongLong(), quint64(6));
+}
+
+void TestFrmClipboardText::newerChangeCutsLongLayoutShort()
+{
+    // A text that takes long to lay out (every piece is shaped), then at once a short one:
+    // the short one shows, and the long one never does.
+    QString slow;
+    slow.reserve(2 * 1024 * 1024);
+    while (slow.size() < 2 * 1024 * 1024)
+        slow += QStringLiteral("e\u0301\u0302\u0303\u0304 ");
+    QSignalSpy sampled(m_bar, &FrmClipboardText::sampled);
+    m_clipboard->setFromOutside(slow);
+    const quint64 slowChange = m_clipboard->change;
+    copy(QStringLiteral("short"));
+    QCOMPARE(label()->text(), QStringLiteral("short"));
+    for (const QList<QVariant> &s : sampled)
+        QVERIFY(s[0].toULongLong() != slowChange);
 }
 
 void TestFrmClipboardText::timerShowsNewTextWhileHidden()
@@ -261,6 +307,30 @@ void TestFrmClipboardText::timerShowsNewTextWhileHidden()
     QTRY_COMPARE_WITH_TIMEOUT(label()->text(), QStringLiteral("from the timer"), 2000);
     m_clipboard->setFromOutside(QStringLiteral("again"));
     QTRY_COMPARE_WITH_TIMEOUT(label()->text(), QStringLiteral("again"), 2000);
+}
+
+void TestFrmClipboardText::slideTimerRunsOnlyWhileSliding()
+{
+    copy(longText());
+    auto *slide = m_bar->findChild<QTimer *>(QStringLiteral("tmrSlideText"));
+    QVERIFY(!slide->isActive());
+    QTest::mousePress(child("imgRight"), Qt::LeftButton);
+    QVERIFY(slide->isActive());
+    QTest::mouseRelease(child("imgRight"), Qt::LeftButton);
+    QVERIFY(!slide->isActive());
+
+    // Held to the end: the slide stops by itself, and so does its timer.
+    QTest::mousePress(child("imgRight"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_bar->view().direction(), SlideDirection::None, 10000);
+    QVERIFY(!slide->isActive());
+    QTest::mouseRelease(child("imgRight"), Qt::LeftButton);
+
+    // Nothing to slide towards: the left arrow at the start stops at once.
+    QTest::mouseClick(child("imgLeftHome"), Qt::LeftButton);
+    QTest::mousePress(child("imgLeft"), Qt::LeftButton);
+    QTRY_VERIFY(!slide->isActive());
+    QCOMPARE(m_bar->view().left(), 0.0);
+    QTest::mouseRelease(child("imgLeft"), Qt::LeftButton);
 }
 
 void TestFrmClipboardText::holdingRightArrowSlidesToEndAndStops()

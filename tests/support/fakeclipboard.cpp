@@ -10,14 +10,6 @@ bool FakeClipboard::clear()
     return true;
 }
 
-std::optional<QString> FakeClipboard::text()
-{
-    ++reads;
-    if (readFails)
-        return std::nullopt;
-    return content.value_or(QString());
-}
-
 bool FakeClipboard::setText(const QString &text)
 {
     log << QStringLiteral("set:") + text;
@@ -27,8 +19,23 @@ bool FakeClipboard::setText(const QString &text)
     return true;
 }
 
+void FakeClipboard::read()
+{
+    ++reads;
+    report(change + 1,
+           readFails ? std::nullopt : std::optional<QString>(content.value_or(QString())));
+}
+
 void FakeClipboard::setFromOutside(const std::optional<QString> &text)
 {
     content = text;
-    emit changed();
+    if (notifies)
+        read();
+}
+
+void FakeClipboard::report(quint64 of, const std::optional<QString> &text)
+{
+    change = std::max(change, of);
+    m_latest = change;
+    emit textRead({of, text});
 }

@@ -5,8 +5,11 @@
 
 #include <QStringList>
 
+#include <atomic>
+
 // The clipboard in memory for tests, with failures that can be injected and a log of what
-// the program did to it.
+// the program did to it. Like the X11 clipboard it reads by itself after every change
+// (unless notifies is false); its results come at once, on the calling thread.
 class FakeClipboard : public Clipboard
 {
     Q_OBJECT
@@ -15,12 +18,15 @@ public:
     using Clipboard::Clipboard;
 
     bool clear() override;
-    std::optional<QString> text() override;
     bool setText(const QString &text) override;
-    bool notifiesChanges() const override { return notifies; }
+    bool readsByItself() const override { return notifies; }
+    void read() override;
+    quint64 latestChange() const override { return m_latest.load(); }
 
-    // Sets the clipboard as another program would and tells listeners.
+    // Sets the clipboard as another program would; read at once when notifies.
     void setFromOutside(const std::optional<QString> &text);
+    // Reports a result of the given change as a reader would, also an old one.
+    void report(quint64 change, const std::optional<QString> &text);
 
     // nullopt when it holds no text at all (cleared, or a picture).
     std::optional<QString> content;
@@ -29,5 +35,9 @@ public:
     bool writeFails = false;
     bool clearFails = false;
     int reads = 0;
-    QStringList log; // "clear", "set:<text>"
+    quint64 change = 0; // the last change reported
+    QStringList log;    // "clear", "set:<text>"
+
+private:
+    std::atomic<quint64> m_latest{0};
 };

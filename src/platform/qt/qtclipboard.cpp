@@ -4,20 +4,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-QtClipboard::QtClipboard(QObject *parent) : Clipboard(parent)
-{
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &Clipboard::changed);
-}
+QtClipboard::QtClipboard(QObject *parent) : Clipboard(parent) {}
 
 bool QtClipboard::clear()
 {
     QGuiApplication::clipboard()->clear();
     return true;
-}
-
-std::optional<QString> QtClipboard::text()
-{
-    return QGuiApplication::clipboard()->text();
 }
 
 bool QtClipboard::setText(const QString &text)
@@ -26,10 +18,7 @@ bool QtClipboard::setText(const QString &text)
     return true;
 }
 
-bool QtClipboard::notifiesChanges() const
+void QtClipboard::read()
 {
-    // xcb hears of other programs' clipboards through XFixes; offscreen has only the
-    // program's own clipboard, whose every change Qt reports.
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("xcb") || platform == QLatin1String("offscreen");
+    emit textRead({++m_change, QGuiApplication::clipboard()->text()});
 }

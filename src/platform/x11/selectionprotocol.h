@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <span>
+
+// The steps of reading the X11 CLIPBOARD selection as text that need no connection: which
+// target to ask for, how a text sent in increments (INCR) is put together, when an owner
+// that makes no progress is given up, and how the bytes become text.
+namespace SelectionProtocol {
+
+// How long an owner may go without progress (an answer, or the next increment of a large
+// text) before the read is given up as failed. Owners answer within milliseconds; one
+// that has not answered after a second is hung, or busy with something else.
+inline constexpr std::chrono::milliseconds NoProgressDeadline{1000};
+
+// Largest text accepted, in bytes: a guard against an owner that announces or sends
+// without end. Far above any text a person copies.
+inline constexpr qsizetype MaxTextBytes = qsizetype(1) << 30;
+
+// The text targets that are understood, best first.
+enum class TextTarget {
+    None,          // the owner offers no text
+    Utf8String,    // UTF8_STRING
+    TextPlainUtf8, // text/plain;charset=utf-8
+    String,        // STRING: ISO Latin-1
+};
+
+// The atoms of those targets on the connection at hand.
+struct TextAtoms
+{
+    uint32_t utf8String = 0;
+    uint32_t textPlainUtf8 = 0;
+    uint32_t string = 0;
+};
+
+// The best text target among those the owner offers (its answer to TARGETS), or None.
+TextTarget chooseTextTarget(std::span<const uint32_t> offered, const TextAtoms &atoms);
+
+// The atom of target.
+uint32_t targetAtom(TextTarget target, const TextAtoms &atoms);
+
+// Bytes of a text target as text: UTF-8 (malformed sequences become U+FFFD) or Latin-1.
+// None gives the empty text.
+QString decodeText(const char *data, qsizetype size, TextTarget target);
+
+// A text that the owner sends in increments: the owner announces a lower bound of its
+// size, then writes one piece after another; an empty piece ends it.
+class IncrAssembly
+{
+public:
+    enum class Step {
+        More,     // a piece was added; more follow
+        Done,     // the empty piece came: the text is whole
+        TooLarge, // the text would pass the limit: give up
+    };
+
+    // sizeHint: the size the owner announced (a lower bound, which may be wrong).
+    explicit IncrAssembly(quint64 sizeHint = 0, qsizetype limit = MaxTextBytes);
+
+    Step append(const char *data, qsizetype size);
+    bool done() const { return m_done; }
+    qsizetype pieces() const { return m_pieces; }
+    const QByteArray &bytes() const { return m_bytes; }
+    QByteArray takeBytes() { return std::move(m_bytes); }
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_limit;
+    qsizetype m_pieces = 0;
+    bool m_done = false;
+};
+
+// The no-progress deadline of one read: it runs from the request, and every sign of
+// progress starts it anew.
+class Deadline
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit Deadline(std::chrono::milliseconds limit = NoProgressDeadline) : m_limit(limit) {}
+
+    // Starts or restarts the deadline: the owner was asked, or made progress.
+    void progress(Clock::time_point now);
+    void stop() { m_running = false; }
+    bool running() const { return m_running; }
+    bool expired(Clock::time_point now) const;
+    // Milliseconds to wait for the owner before the deadline passes, rounded up so that a
+    // wake-up never comes early: -1 (wait without end) when not running, 0 when passed.
+    int waitMs(Clock::time_point now) const;
+
+private:
+    std::chrono::milliseconds m_limit;
+    Clock::time_point m_due{};
+    bool m_running = false;
+};
+
+} // namespace SelectionProtocol

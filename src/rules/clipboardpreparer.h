@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/clipboard.h"
+#include "rules/clipboardview.h"
+#include "rules/textlayout.h"
+
+#include <QMetaType>
+#include <QObject>
+#include <QThread>
+
+#include <atomic>
+#include <limits>
+#include <functional>
+#include <memory>
+
+class TextMetrics;
+
+// A clipboard read made ready to show: the sample's steps done and a new text laid out.
+struct PreparedClipboardText
+{
+    // The change of the read it answers.
+    quint64 change = 0;
+    // The same text laid out again in another font, not a new read: L stays.
+    bool relayout = false;
+    ClipboardSample sample;
+    // The new text's layout, when sample.changed.
+    std::shared_ptr<const TextLayout> layout;
+};
+Q_DECLARE_METATYPE(PreparedClipboardText)
+
+// Does the heavy part of sampling the clipboard on a thread of its own, so that a text of
+// megabytes never holds up the user-interface thread: CR and LF become code 127, the text
+// is compared with the one shown, and a new text is laid out and measured. The clipboard's
+// results come straight to that thread, and a text's last reference goes there too:
+// neither copying nor freeing hundreds of megabytes ever falls to the user-interface
+// thread. Reads are prepared in the order they come; a newer change, as soon as the
+// clipboard knows of it, cuts the preparation of an older one short, which is then never
+// reported.
+//
+// The comparison is with the text of the last result handed out (empty after a failure),
+// which is what the label shows once every result has been taken in order.
+class ClipboardPreparer : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Makes the metrics of the label's font; called on the preparing thread, where the
+    // metrics are used.
+    using MetricsFactory = std::function<std::unique_ptr<TextMetrics>()>;
+
+    // Prepares every result of clipboard, which must outlive it.
+    ClipboardPreparer(const Clipboard &clipboard, MetricsFactory metrics,
+                      QObject *parent = nullptr);
+    // Stops the thread; what is still queued is dropped.
+    ~ClipboardPreparer() override;
+
+    // From now on lays texts out with these metrics, and lays the shown text out again.
+    void setMetrics(MetricsFactory metrics);
+    // Lets a layout and text that are no longer shown go on the preparing thread: freeing
+    // hundreds of megabytes costs milliseconds.
+    void retire(std::shared_ptr<const TextLayout> layout, QString text);
+
+signals:
+    // A prepared read, emitted on the preparing thread.
+    void prepared(const PreparedClipboardText &result);
+
+private:
+    class Worker;
+
+    const Clipboard &m_clipboard;
+    QThread m_thread;
+    Worker *m_worker;
+    // Set as the preparer goes, to cut a long layout short.
+    std::atomic<bool> m_stopping{false};
+};

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Texts that are slow to lay out (every piece shaped, many scripts, invalid bytes) show
+# whole and from their start, one after another; a short text after each shows too. How
+# much of the user-interface thread each costs is measured by bench/quillet_bench.sh.
+# Usage: e2e_clipboardslowtexts.sh QUILLET_BINARY LIB_SH FIXTURE_FOLDER
+. "$(dirname "$0")/common.sh"
+
+e2e_start QT_LOGGING_RULES="quillet.clipboard=true"
+pid=$E2E_PID
+LOG="$E2E_TMP/quillet-$E2E_RUNS.log"
+ct=$(e2e_clipbar "$pid") || exit 1
+e2e_geometry "$ct"
+VIEW_X=$((GX + 1 + 14)) VIEW_Y=$((GY + 1)) VIEW_W=437 VIEW_H=13
+
+shot() {
+    local f
+    f=$(mktemp "$E2E_TMP/view-XXXXXX.png")
+    e2e_shot "$VIEW_X" "$VIEW_Y" "$VIEW_W" "$VIEW_H" "$f"
+    echo "$f"
+}
+same_image() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+# stable_shot: a screenshot of the viewport once two in a row agree: the bar may take a
+# text a moment before it has drawn it.
+stable_shot() {
+    local a b i
+    a=$(shot)
+    for ((i = 0; i < 100; i++)); do
+        sleep 0.1
+        b=$(shot)
+        same_image "$a" "$b" && break
+        a=$b
+    done
+    echo "$b"
+}
+bar_empty() { [ "$(convert "$(shot)" -format '%k' info:)" = 1 ]; }
+# The number of characters of the text that the bar took last.
+shown_count() {
+    grep -a 'clipboard text bar: change .* shows' "$LOG" | tail -n 1 | sed 's/.* shows \([0-9]*\) characters.*/\1/'
+}
+shows_count() { [ "$(shown_count)" = "$1" ]; }
+# UTF-16 units of a text file (UTF-8, malformed bytes one unit each, as the reader decodes
+# them) that holds no characters beyond the BMP.
+units() { perl -e 'local $/; my $b = <STDIN>; utf8::decode($b) or die "not UTF-8"; print length $b' <"$1"; }
+
+# put FILE: xclip owns the clipboard with FILE's bytes.
+put() {
+    xclip -selection clipboard -i -quiet "$1" >/dev/null 2>&1 &
+    E2E_PIDS+=($!)
+}
+
+# check NAME FILE [UNITS]: the bar shows the first 3000 bytes of FILE exactly as it shows
+# the whole of FILE (so the whole text shows from its start), and shows all of it.
+check() {
+    local name=$1 file=$2 count=${3:-} start
+    [ -n "$count" ] || count=$(units "$file")
+    head -c 3000 "$file" >"$E2E_TMP/start"
+    put "$E2E_TMP/start"
+    e2e_wait 30 "$name: the start of the text did not show" eval '! bar_empty && [ "$(shown_count)" != "$last" ]'
+    last=$(shown_count)
+    start=$(stable_shot)
+    put "$file"
+    e2e_wait 200 "$name: the whole text did not show ($count characters)" shows_count "$count"
+    same_image "$start" "$(stable_shot)" || fail "$name: the text does not show from its start"
+    last=$(shown_count)
+    note "$name: $count characters shown from the start"
+}
+# shellcheck disable=SC2034 # read by the conditions that e2e_wait evaluates
+last=
+
+perl -CO -e 'print +("e" . chr(0x301) . chr(0x302) . chr(0x303)) x (2 * 1024 * 1024 / 7)' >"$E2E_TMP/accents.txt"
+check "2 MB combining accents" "$E2E_TMP/accents.txt"
+perl -CO -e 'print +("a" . chr(0x200d)) x (1024 * 1024 / 4)' >"$E2E_TMP/zwj.txt"
+check "1 MB zero-width joiners" "$E2E_TMP/zwj.txt"
+perl -CO -e 'srand(7); print chr(0x4e00 + int(rand(20000))) for 1 .. 3 * 1024 * 1024' >"$E2E_TMP/cjk.txt"
+check "9 MB CJK" "$E2E_TMP/cjk.txt"
+# Random bytes offered as text: mostly malformed UTF-8, each bad byte a replacement
+# character; how many characters that makes is the program's to count, so only the start is
+# compared with a known reference.
+head -c $((5 * 1024 * 1024)) /dev/urandom >"$E2E_TMP/random.bin"
+head -c 3000 "$E2E_TMP/random.bin" >"$E2E_TMP/start"
+put "$E2E_TMP/start"
+e2e_wait 30 "random bytes: the start did not show" eval '[ "$(shown_count)" != "$last" ]'
+start=$(stable_shot)
+put "$E2E_TMP/random.bin"
+e2e_wait 200 "5 MB random bytes did not show" eval '[ "$(shown_count)" -gt 1000000 ]'
+same_image "$start" "$(stable_shot)" || fail "random bytes: the text does not show from its start"
+note "5 MB random bytes: $(shown_count) characters shown from the start"
+
+put_short() {
+    printf 'short' >"$E2E_TMP/short.txt"
+    put "$E2E_TMP/short.txt"
+    e2e_wait 30 "a short text after the slow ones did not show" shows_count 5
+}
+put_short
+note "passed"
