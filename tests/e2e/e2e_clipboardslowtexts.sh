@@ -48,6 +48,11 @@ put() {
     E2E_PIDS+=($!)
 }
 
+# Conditions that e2e_wait polls.
+new_text_shown() { ! bar_empty && [ "$(shown_count)" != "$last" ]; }
+count_changed() { [ "$(shown_count)" != "$last" ]; }
+over_a_million_shown() { [ "$(shown_count)" -gt 1000000 ]; }
+
 # check NAME FILE [UNITS]: the bar shows the first 3000 bytes of FILE exactly as it shows
 # the whole of FILE (so the whole text shows from its start), and shows all of it.
 check() {
@@ -55,7 +60,7 @@ check() {
     [ -n "$count" ] || count=$(units "$file")
     head -c 3000 "$file" >"$E2E_TMP/start"
     put "$E2E_TMP/start"
-    e2e_wait 30 "$name: the start of the text did not show" eval '! bar_empty && [ "$(shown_count)" != "$last" ]'
+    e2e_wait 30 "$name: the start of the text did not show" new_text_shown
     last=$(shown_count)
     start=$(stable_shot)
     put "$file"
@@ -64,7 +69,6 @@ check() {
     last=$(shown_count)
     note "$name: $count characters shown from the start"
 }
-# shellcheck disable=SC2034 # read by the conditions that e2e_wait evaluates
 last=
 
 perl -CO -e 'print +("e" . chr(0x301) . chr(0x302) . chr(0x303)) x (2 * 1024 * 1024 / 7)' >"$E2E_TMP/accents.txt"
@@ -79,10 +83,10 @@ check "9 MB CJK" "$E2E_TMP/cjk.txt"
 head -c $((5 * 1024 * 1024)) /dev/urandom >"$E2E_TMP/random.bin"
 head -c 3000 "$E2E_TMP/random.bin" >"$E2E_TMP/start"
 put "$E2E_TMP/start"
-e2e_wait 30 "random bytes: the start did not show" eval '[ "$(shown_count)" != "$last" ]'
+e2e_wait 30 "random bytes: the start did not show" count_changed
 start=$(stable_shot)
 put "$E2E_TMP/random.bin"
-e2e_wait 200 "5 MB random bytes did not show" eval '[ "$(shown_count)" -gt 1000000 ]'
+e2e_wait 200 "5 MB random bytes did not show" over_a_million_shown
 same_image "$start" "$(stable_shot)" || fail "random bytes: the text does not show from its start"
 note "5 MB random bytes: $(shown_count) characters shown from the start"
 
