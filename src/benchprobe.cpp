@@ -73,7 +73,7 @@ bool BenchProbe::eventFilter(QObject *watched, QEvent *event)
 
 void BenchProbe::tick()
 {
-    const qint64 late = m_sinceTick.nsecsElapsed() / 1000 - LagInterval * 1000;
+    const qint64 late = m_sinceTick.nsecsElapsed() / 1000 - qint64(LagInterval) * 1000;
     const qint64 cpu = threadCpuMicroseconds();
     const qint64 busy = cpu - m_cpuAtTick;
     m_sinceTick.restart();

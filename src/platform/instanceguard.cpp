@@ -32,7 +32,7 @@ QByteArray canonicalFolder(const QString &folder)
 // private to the user and emptied at log-out, like the locks it holds.
 QString userFixedFolder()
 {
-    const QString runtime = QStringLiteral("/run/user/%1").arg(::getuid());
+    QString runtime = QStringLiteral("/run/user/%1").arg(::getuid());
     struct stat st;
     const QByteArray native = QFile::encodeName(runtime);
     if (::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&

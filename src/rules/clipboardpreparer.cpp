@@ -7,7 +7,7 @@
 
 namespace {
 // A text of this many characters or more gives its memory back when it goes.
-constexpr qsizetype LargeText = 1024 * 1024;
+constexpr qsizetype LargeText = qsizetype(1024) * 1024;
 } // namespace
 
 // Lives on the preparing thread; everything in it runs there.

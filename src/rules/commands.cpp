@@ -75,7 +75,7 @@ QString helpTarget(Desktop &desktop)
     if (!program.isEmpty())
         folders.prepend(program);
     for (const QString &folder : std::as_const(folders)) {
-        const QString guide = folder + u'/' + GuideFileName;
+        QString guide = folder + u'/' + GuideFileName;
         if (isFile(desktop, guide))
             return guide;
     }
