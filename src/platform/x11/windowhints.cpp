@@ -2,6 +2,7 @@
 #include "platform/x11/windowhints.h"
 
 #include "platform/logging.h"
+#include "platform/x11/xcbreply.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -26,13 +27,6 @@
 // windows, and so that the window behaves the same should it ever be managed.
 
 namespace {
-
-// xcb hands its replies over to be freed with free().
-struct FreeDeleter
-{
-    void operator()(void *p) const { std::free(p); }
-};
-template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 xcb_connection_t *x11Connection()
 {
