@@ -212,9 +212,9 @@ QStringList LocalPads::addPads(const QStringList &sources)
             if (m_desktop.fileKind(target) != FileKind::None)
                 continue;
             const CopyOutcome outcome = m_desktop.copyToNewFile(source, target);
-            if (outcome.result == CopyOutcome::Copied)
+            if (outcome.result == CopyOutcome::Result::Copied)
                 given = candidate;
-            else if (outcome.result == CopyOutcome::Failed)
+            else if (outcome.result == CopyOutcome::Result::Failed)
                 reason =
                     outcome.reason.isEmpty() ? QStringLiteral("unknown error") : outcome.reason;
         }

@@ -67,12 +67,12 @@ struct FileName
 // What became of a copy to a new file.
 struct CopyOutcome
 {
-    enum Result {
+    enum class Result {
         Copied,
         Taken,  // the target name is taken; nothing was added
         Failed, // see reason
     };
-    Result result = Failed;
+    Result result = Result::Failed;
     QString reason; // why it failed, in words for the user
 };
 

@@ -311,15 +311,15 @@ CopyOutcome copyToNewFile(const QString &source, const QString &target)
     const QByteArray from = nativePath(source);
     const QByteArray to = nativePath(target);
     if (from.isEmpty() || to.isEmpty())
-        return {CopyOutcome::Failed, QStringLiteral("no file name")};
+        return {CopyOutcome::Result::Failed, QStringLiteral("no file name")};
 
     const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (in < 0)
-        return {CopyOutcome::Failed, errnoText(errno)};
+        return {CopyOutcome::Result::Failed, errnoText(errno)};
     struct stat st;
     if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(in);
-        return {CopyOutcome::Failed, QStringLiteral("not a regular file")};
+        return {CopyOutcome::Result::Failed, QStringLiteral("not a regular file")};
     }
 
     // A hidden name in the target's folder: never listed, and on the same file system, so
@@ -339,7 +339,7 @@ CopyOutcome copyToNewFile(const QString &source, const QString &target)
     if (out < 0) {
         const int error = errno;
         ::close(in);
-        return {CopyOutcome::Failed, errnoText(error)};
+        return {CopyOutcome::Result::Failed, errnoText(error)};
     }
 
     // Copies what is left of in to out; false with errno set on failure.
@@ -366,12 +366,12 @@ CopyOutcome copyToNewFile(const QString &source, const QString &target)
         ok = false;
         error = errno;
     }
-    CopyOutcome outcome{CopyOutcome::Copied, QString()};
+    CopyOutcome outcome{CopyOutcome::Result::Copied, QString()};
     if (!ok) {
-        outcome = {CopyOutcome::Failed, errnoText(error)};
+        outcome = {CopyOutcome::Result::Failed, errnoText(error)};
     } else if (!nameWithoutReplacing(temp.constData(), to.constData())) {
-        outcome = errno == EEXIST ? CopyOutcome{CopyOutcome::Taken, QString()}
-                                  : CopyOutcome{CopyOutcome::Failed, errnoText(errno)};
+        outcome = errno == EEXIST ? CopyOutcome{CopyOutcome::Result::Taken, QString()}
+                                  : CopyOutcome{CopyOutcome::Result::Failed, errnoText(errno)};
     }
     // After link() both names hold the copy, after a failure the temporary one alone, after
     // renameat2() it is gone already.

@@ -448,12 +448,12 @@ void TestFiles::copyToNewFile()
     QVERIFY(QDir().mkpath(into));
 
     const CopyOutcome outcome = Files::copyToNewFile(path(u"source.bin"_qs), into + u"/new.xml"_qs);
-    QCOMPARE(outcome.result, CopyOutcome::Copied);
+    QCOMPARE(outcome.result, CopyOutcome::Result::Copied);
     QVERIFY(outcome.reason.isEmpty());
     QCOMPARE(Files::readWholeFile(into + u"/new.xml"_qs).bytes, QByteArray(bytes));
     // Through a link the file is copied, not the link; no temporary file stays behind.
     QCOMPARE(Files::copyToNewFile(path(u"link.xml"_qs), into + u"/linked.xml"_qs).result,
-             CopyOutcome::Copied);
+             CopyOutcome::Result::Copied);
     QCOMPARE(Files::readWholeFile(into + u"/linked.xml"_qs).bytes, QByteArray("<XML/>"));
     QVERIFY(!QFileInfo(into + u"/linked.xml"_qs).isSymLink());
     QCOMPARE(allEntries(into), (QStringList{u"linked.xml"_qs, u"new.xml"_qs}));
@@ -493,7 +493,7 @@ void TestFiles::copyToTakenName()
         QVERIFY(QFile::link(into + u"/nowhere.xml"_qs, target));
     const QStringList before = allEntries(into);
 
-    QCOMPARE(Files::copyToNewFile(path(u"a.xml"_qs), target).result, CopyOutcome::Taken);
+    QCOMPARE(Files::copyToNewFile(path(u"a.xml"_qs), target).result, CopyOutcome::Result::Taken);
     // Nothing replaced, nothing left over.
     QCOMPARE(allEntries(into), before);
     if (taken == QLatin1String("file"))
@@ -530,7 +530,7 @@ void TestFiles::copyFailures()
     const QString into = path(u"failures"_qs);
     QVERIFY(QDir().mkpath(into));
     const CopyOutcome outcome = Files::copyToNewFile(source, target);
-    QCOMPARE(outcome.result, CopyOutcome::Failed);
+    QCOMPARE(outcome.result, CopyOutcome::Result::Failed);
     QVERIFY(!outcome.reason.isEmpty());
     QCOMPARE(allEntries(into), QStringList());
 }

@@ -62,6 +62,6 @@ CopyOutcome FakeDesktop::copyToNewFile(const QString &source, const QString &tar
 {
     copies.append(source + QStringLiteral(" -> ") + target);
     if (const auto failure = failCopy.constFind(source); failure != failCopy.constEnd())
-        return {CopyOutcome::Failed, *failure};
+        return {CopyOutcome::Result::Failed, *failure};
     return Files::copyToNewFile(source, target);
 }
