@@ -301,15 +301,14 @@ QString FrmLocalPADs::grabToolTip(int index) const
     QString field = fieldName(index);
     if (!m_loaded)
         return field;
-    // Counted in characters, not UTF-16 units: one beyond the BMP is one character.
-    const QString raw = m_pad.fieldText(index);
-    QString tip = field + QStringLiteral(": ") + characters(LengthLimit::characters(raw));
-    const QString decoded = m_pad.fieldText(index, FieldForm::Decoded);
-    if (decoded != raw) {
-        tip += QStringLiteral("\nShift+click copies it decoded: ") +
-               characters(LengthLimit::characters(decoded));
-    }
-    if (const qsizetype over = LengthLimit::over(index, decoded); over > 0) {
+    // Counted in characters, not UTF-16 units: one beyond the BMP is one character. Both
+    // counts are taken on the file's bytes in place, so that the tooltips of a large file
+    // cost no copy of it.
+    QString tip = field + QStringLiteral(": ") + characters(m_pad.fieldLength(index));
+    const qsizetype decodedLength = m_pad.decodedLength(index);
+    if (m_pad.mayDecode(index))
+        tip += QStringLiteral("\nShift+click copies it decoded: ") + characters(decodedLength);
+    if (const qsizetype over = LengthLimit::over(index, decodedLength); over > 0) {
         tip += QStringLiteral("\n") + characters(over) +
                QStringLiteral(" over the limit of %1").arg(LengthLimit::limitOf(index));
     }
@@ -327,7 +326,7 @@ void FrmLocalPADs::updateLimitMarks()
     for (int i = 0; i < GrabCount; ++i) {
         if (LengthLimit::limitOf(i) > 0) {
             m_lblGrab[static_cast<size_t>(i)]->setOverLimit(
-                m_loaded && LengthLimit::over(i, m_pad.fieldText(i, FieldForm::Decoded)) > 0);
+                m_loaded && LengthLimit::over(i, m_pad.decodedLength(i)) > 0);
         }
     }
 }

@@ -28,11 +28,13 @@ qsizetype characters(QStringView text)
 
 qsizetype over(int index, QStringView decodedText)
 {
+    return over(index, characters(decodedText));
+}
+
+qsizetype over(int index, qsizetype decodedCharacters)
+{
     const int limit = limitOf(index);
-    if (limit == 0)
-        return 0;
-    const qsizetype n = characters(decodedText);
-    return n > limit ? n - limit : 0;
+    return limit > 0 && decodedCharacters > limit ? decodedCharacters - limit : 0;
 }
 
 } // namespace LengthLimit

@@ -20,5 +20,7 @@ qsizetype characters(QStringView text);
 // How many characters decodedText is longer than button index's limit; 0 when it fits or
 // the button has no limit.
 qsizetype over(int index, QStringView decodedText);
+// The same for a decoded text of that many characters.
+qsizetype over(int index, qsizetype decodedCharacters);
 
 } // namespace LengthLimit

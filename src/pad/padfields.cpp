@@ -151,6 +151,30 @@ qsizetype PadFields::fieldLength(int index) const
     return characters(tagBytes(GrabTable[size_t(index)].field));
 }
 
+bool PadFields::mayDecode(int index) const
+{
+    if (index < 0 || index >= GrabCount)
+        return false;
+    if (index == GrabDateIndex) {
+        return XmlText::changes(tagBytes("Program_Release_Month")) ||
+               XmlText::changes(tagBytes("Program_Release_Day")) ||
+               XmlText::changes(tagBytes("Program_Release_Year"));
+    }
+    return XmlText::changes(tagBytes(GrabTable[size_t(index)].field));
+}
+
+qsizetype PadFields::decodedLength(int index) const
+{
+    if (index < 0 || index >= GrabCount)
+        return 0;
+    if (index == GrabDateIndex) {
+        return XmlText::decodedLength(tagBytes("Program_Release_Month"), m_utf8) + 1 +
+               XmlText::decodedLength(tagBytes("Program_Release_Day"), m_utf8) + 1 +
+               XmlText::decodedLength(tagBytes("Program_Release_Year"), m_utf8);
+    }
+    return XmlText::decodedLength(tagBytes(GrabTable[size_t(index)].field), m_utf8);
+}
+
 qsizetype PadFields::characters(QByteArrayView bytes) const
 {
     if (!m_utf8)

@@ -55,6 +55,11 @@ public:
     // How many characters (code points) fieldText(index) has, counted on the bytes in
     // place: a field of a large file is neither copied nor decoded to be counted.
     qsizetype fieldLength(int index) const;
+    // Whether fieldText(index, FieldForm::Decoded) differs from fieldText(index), and how
+    // many characters (code points) it has; both found on the bytes in place, without a
+    // copy of the field.
+    bool mayDecode(int index) const;
+    qsizetype decodedLength(int index) const;
 
     // The action of grab button index: clears the clipboard, then writes the field's
     // text in the given form to it (also when empty). An index outside the table leaves

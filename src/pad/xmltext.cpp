@@ -1,11 +1,44 @@
 #include "pad/xmltext.h"
 
 #include <optional>
+#include <string_view>
 
 namespace {
 
-constexpr QStringView CdataOpen = u"<![CDATA[";
-constexpr QStringView CdataClose = u"]]>";
+// The walk below reads a field as UTF-16 text or as its bytes (UTF-8 or Windows-1252):
+// escapes are ASCII, the same in every one of them.
+char16_t unitAt(QStringView text, qsizetype i)
+{
+    return text[i].unicode();
+}
+char16_t unitAt(QByteArrayView bytes, qsizetype i)
+{
+    return static_cast<unsigned char>(bytes[i]);
+}
+
+// Whether text at i starts with the ASCII text word.
+template <typename View> bool startsWithAt(View text, qsizetype i, std::string_view word)
+{
+    if (text.size() - i < qsizetype(word.size()))
+        return false;
+    for (size_t k = 0; k < word.size(); ++k) {
+        if (unitAt(text, i + qsizetype(k)) != char16_t(word[k]))
+            return false;
+    }
+    return true;
+}
+
+template <typename View> qsizetype indexOfAt(View text, qsizetype from, std::string_view word)
+{
+    for (qsizetype i = from; i + qsizetype(word.size()) <= text.size(); ++i) {
+        if (startsWithAt(text, i, word))
+            return i;
+    }
+    return -1;
+}
+
+constexpr std::string_view CdataOpen = "<![CDATA[";
+constexpr std::string_view CdataClose = "]]>";
 
 struct Reference
 {
@@ -20,9 +53,8 @@ bool isXmlChar(char32_t c)
            (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-int digitValue(QChar c, int base)
+int digitValue(char16_t u, int base)
 {
-    const char16_t u = c.unicode();
     int v = -1;
     if (u >= u'0' && u <= u'9')
         v = u - u'0';
@@ -33,13 +65,13 @@ int digitValue(QChar c, int base)
     return v < base ? v : -1;
 }
 
-// The character reference that starts at text[0] ('&', '#'), when it is well formed and
+// The character reference that starts at text[at] ('&', '#'), when it is well formed and
 // names a character XML allows.
-std::optional<Reference> numericReference(QStringView text)
+template <typename View> std::optional<Reference> numericReference(View text, qsizetype at)
 {
-    qsizetype i = 2;
+    qsizetype i = at + 2;
     int base = 10;
-    if (i < text.size() && text[i] == u'x') {
+    if (i < text.size() && unitAt(text, i) == u'x') {
         base = 16;
         ++i;
     }
@@ -47,7 +79,7 @@ std::optional<Reference> numericReference(QStringView text)
     char32_t value = 0;
     bool tooLarge = false;
     for (; i < text.size(); ++i) {
-        const int d = digitValue(text[i], base);
+        const int d = digitValue(unitAt(text, i), base);
         if (d < 0)
             break;
         // Leading zeros are allowed in any number; past U+10FFFF only the end is sought.
@@ -56,29 +88,62 @@ std::optional<Reference> numericReference(QStringView text)
             tooLarge = value > 0x10FFFF;
         }
     }
-    if (i == firstDigit || i >= text.size() || text[i] != u';')
+    if (i == firstDigit || i >= text.size() || unitAt(text, i) != u';')
         return std::nullopt;
     if (tooLarge || !isXmlChar(value))
         return std::nullopt;
-    return Reference{value, i + 1};
+    return Reference{value, i + 1 - at};
 }
 
-std::optional<Reference> reference(QStringView text)
+// The escape that starts at text[at], an '&'.
+template <typename View> std::optional<Reference> reference(View text, qsizetype at)
 {
-    if (text.size() >= 2 && text[1] == u'#')
-        return numericReference(text);
+    if (at + 1 < text.size() && unitAt(text, at + 1) == u'#')
+        return numericReference(text, at);
     static constexpr struct
     {
-        QStringView name;
+        std::string_view name;
         char32_t codePoint;
     } Predefined[] = {
-        {u"&amp;", U'&'}, {u"&lt;", U'<'}, {u"&gt;", U'>'}, {u"&quot;", U'"'}, {u"&apos;", U'\''},
+        {"&amp;", U'&'}, {"&lt;", U'<'}, {"&gt;", U'>'}, {"&quot;", U'"'}, {"&apos;", U'\''},
     };
     for (const auto &entity : Predefined) {
-        if (text.startsWith(entity.name))
-            return Reference{entity.codePoint, entity.name.size()};
+        if (startsWithAt(text, at, entity.name))
+            return Reference{entity.codePoint, qsizetype(entity.name.size())};
     }
     return std::nullopt;
+}
+
+// Walks raw once, telling sink what the decoded text is made of: runs of raw left as they
+// stand (sink.kept(from, to)) and characters that stand for an escape (sink.character(c)).
+template <typename View, typename Sink> void walk(View raw, Sink &sink)
+{
+    qsizetype kept = 0; // where the run of raw not yet handed on starts
+    qsizetype i = 0;
+    while (i < raw.size()) {
+        const char16_t u = unitAt(raw, i);
+        if (u == u'&') {
+            if (const std::optional<Reference> ref = reference(raw, i)) {
+                sink.kept(kept, i);
+                sink.character(ref->codePoint);
+                i += ref->length;
+                kept = i;
+                continue;
+            }
+        } else if (u == u'<' && startsWithAt(raw, i, CdataOpen)) {
+            const qsizetype content = i + qsizetype(CdataOpen.size());
+            const qsizetype close = indexOfAt(raw, content, CdataClose);
+            if (close >= 0) {
+                sink.kept(kept, i);
+                sink.kept(content, close);
+                i = close + qsizetype(CdataClose.size());
+                kept = i;
+                continue;
+            }
+        }
+        ++i;
+    }
+    sink.kept(kept, raw.size());
 }
 
 } // namespace
@@ -88,33 +153,62 @@ namespace XmlText {
 QString decoded(QStringView raw)
 {
     // Most fields hold neither escape: hand them back as they are.
-    if (!raw.contains(u'&') && !raw.contains(CdataOpen))
+    if (!raw.contains(u'&') && !raw.contains(u"<![CDATA["))
         return raw.toString();
+    struct Builder
+    {
+        QStringView raw;
+        QString out;
+        void kept(qsizetype from, qsizetype to) { out.append(raw.sliced(from, to - from)); }
+        void character(char32_t c) { out.append(QStringView(QChar::fromUcs4(c))); }
+    } builder{raw, QString()};
+    builder.out.reserve(raw.size());
+    walk(raw, builder);
+    return builder.out;
+}
 
-    QString out;
-    out.reserve(raw.size());
-    qsizetype i = 0;
-    while (i < raw.size()) {
-        const QStringView rest = raw.sliced(i);
-        if (rest.front() == u'&') {
-            if (const std::optional<Reference> ref = reference(rest)) {
-                const char32_t c = ref->codePoint;
-                out.append(QStringView(QChar::fromUcs4(c)));
-                i += ref->length;
-                continue;
-            }
-        } else if (rest.front() == u'<' && rest.startsWith(CdataOpen)) {
-            const qsizetype close = rest.indexOf(CdataClose, CdataOpen.size());
-            if (close >= 0) {
-                out.append(rest.sliced(CdataOpen.size(), close - CdataOpen.size()));
-                i += close + CdataClose.size();
-                continue;
-            }
+bool changes(QByteArrayView raw)
+{
+    if (!raw.contains('&') && !raw.contains("<![CDATA["))
+        return false;
+    // Decoding changes the text when it puts a character for an escape, or when a run it
+    // keeps does not follow on from the last one (a CDATA section's markers fall away).
+    struct Finder
+    {
+        bool found = false;
+        qsizetype next = 0;
+        void kept(qsizetype from, qsizetype to)
+        {
+            found = found || from != next;
+            next = to;
         }
-        out.append(rest.front());
-        ++i;
-    }
-    return out;
+        void character(char32_t) { found = true; }
+    } finder;
+    walk(raw, finder);
+    return finder.found;
+}
+
+qsizetype decodedLength(QByteArrayView raw, bool utf8)
+{
+    struct Counter
+    {
+        QByteArrayView raw;
+        bool utf8;
+        qsizetype n = 0;
+        void kept(qsizetype from, qsizetype to)
+        {
+            if (!utf8) {
+                n += to - from; // one character a byte
+                return;
+            }
+            // Each UTF-8 character begins with a byte that is not a continuation byte.
+            for (qsizetype i = from; i < to; ++i)
+                n += (static_cast<unsigned char>(raw[i]) & 0xC0) != 0x80;
+        }
+        void character(char32_t) { ++n; }
+    } counter{raw, utf8};
+    walk(raw, counter);
+    return counter.n;
 }
 
 } // namespace XmlText

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -19,5 +20,11 @@ namespace XmlText {
 // received such a character would drop it or refuse the text. Each escape is undone once:
 // "&amp;amp;" gives "&amp;".
 QString decoded(QStringView raw);
+
+// The same questions asked of a field's bytes (UTF-8, or one byte a character), without
+// decoding them: whether decoded() would change the text, and how many characters (code
+// points) it would give.
+bool changes(QByteArrayView raw);
+qsizetype decodedLength(QByteArrayView raw, bool utf8);
 
 } // namespace XmlText

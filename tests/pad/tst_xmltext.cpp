@@ -83,6 +83,18 @@ void TestXmlText::decoded()
     QFETCH(QString, raw);
     QFETCH(QString, expected);
     QCOMPARE(XmlText::decoded(raw), expected);
+
+    // Asked of the field's bytes, without decoding them, the answers are the same: whether
+    // the text changes, and how many characters (code points) the decoded text has.
+    const QByteArray utf8 = raw.toUtf8();
+    QCOMPARE(XmlText::changes(utf8), expected != raw);
+    QCOMPARE(XmlText::decodedLength(utf8, true), qsizetype(expected.toUcs4().size()));
+    // In a one-byte encoding every byte is a character.
+    const QByteArray latin1 = raw.toLatin1();
+    if (QString::fromLatin1(latin1) == raw) {
+        QCOMPARE(XmlText::changes(latin1), expected != raw);
+        QCOMPARE(XmlText::decodedLength(latin1, false), expected.toUcs4().size());
+    }
 }
 
 QTEST_APPLESS_MAIN(TestXmlText)
