@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading a 16 MB PAD file (the largest that loads) into the PAD bar, as a choice in the
 // drop-down list does: the file is read, becomes PadText, and the bar shows its name and
 // updates the grab buttons' tooltips. Everything runs on the GUI thread, so the time of one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One save of the six settings rows: six WritePrivateProfileStringA calls, each of which
 // replaces the whole file (a temporary file, fsync, rename, fsync of the folder), against
 // one writeProfileValues call that replaces it once. Every round changes all six values, as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The yardstick for the program's start-up: an empty Qt window of the same kind as the PAD
 // bar (frameless, topmost, unmanaged, 800 x 17 px), nothing else. With QUILLET_BENCH_LOG
 // it writes "frame <microseconds since the epoch> <RSS in KB>" once its first frame is

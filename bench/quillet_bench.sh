@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The running program, measured from outside on a virtual X display of its own (Xvfb with
 # openbox), everything side by side in one run:
 #  1. start-up to the PAD bar's first frame, and the RSS then, against an empty Qt window

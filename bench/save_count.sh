@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # How often Quillet.ini is written while the user moves the bars around: the real quillet
 # binary from a temporary program folder, on a virtual X display of its own with openbox,
 # driven with xdotool for SECONDS (default 30). The two bars are dragged in turn, each drag

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Does watching the loaded PAD file wake the idle program up? The real quillet binary from a
 # temporary program folder, on a virtual X display of its own with openbox: the wakeups
 # (voluntary context switches of all its threads, from /proc) are counted for SECONDS

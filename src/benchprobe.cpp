@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "benchprobe.h"
 
 #include "app/quilletapp.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bars/fonttextmetrics.h"
 
 #include "bars/clipboardlabel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bars/grabbutton.h"
 
 #include "pad/padfields.h"

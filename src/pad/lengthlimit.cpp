@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pad/lengthlimit.h"
 
 #include <iterator>

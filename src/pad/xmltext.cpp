@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pad/xmltext.h"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rules/clipboardpreparer.h"
 
 #include "platform/twips.h"

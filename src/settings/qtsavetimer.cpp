@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/qtsavetimer.h"
 
 QtSaveTimer::QtSaveTimer()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/settingssaver.h"
 
 #include "platform/logging.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A drag source for the end-to-end tests, standing in for a file manager: a small window
 // that, when pressed, starts a drag of the files named on its command line as file://
 // URLs (text/uri-list). Driven with xdotool, the drag goes through the X server's drag and

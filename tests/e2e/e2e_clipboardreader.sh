@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The clipboard reader against owners that misbehave (clipowner, a test helper): one that
 # never answers, answers late, sends a large text in increments or stalls half way, offers
 # only Latin-1 STRING or no text at all. The bars stay responsive throughout, a failed read

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Texts that are slow to lay out (every piece shaped, many scripts, invalid bytes) show
 # whole and from their start, one after another; a short text after each shows too. How
 # much of the user-interface thread each costs is measured by bench/quillet_bench.sh.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The PAD bar for people who fill in catalogue forms, from end to end: Shift+click copies
 # a field decoded while a plain click copies it as written; a PAD file rewritten through a
 # rename (as editors save) is read anew; PAD files dragged from another program (an XDND

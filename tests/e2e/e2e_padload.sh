@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Loading PAD files that fail, from end to end: a file deleted while the list is open is
 # picked; a message box "PAD file error" names it and the reason, and the bar goes on naming
 # and copying the file loaded before. A name that is not UTF-8 is listed and loads.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # When Quillet.ini is written: once the bars' state has settled after a change, so that the
 # places survive an X server that goes away (the program gets no closing then); and never
 # by a program asked to end before it has read the settings: SIGTERM while the start-up's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * A clipboard owner that misbehaves on purpose, for the end-to-end tests of the clipboard
  * reader. It takes the CLIPBOARD selection, prints "owned" once it holds it, and then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rules/textlayout.h"
 #include "rules/textmetrics.h"
 

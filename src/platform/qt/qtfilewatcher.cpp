@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/qt/qtfilewatcher.h"
 
 #include "platform/logging.h"
