@@ -295,3 +295,39 @@ e2e_copy_fixtures() {
         cp "$E2E_DATA/$f" "$E2E_PADS/" || fail "no fixture $f"
     done
 }
+
+# The clipboard text bar's viewport, where its text shows: client x 210..6765 twips
+# (14..451 px), the text row client y 0..12; the window's border adds 1 px.
+# e2e_viewport WINDOW sets VIEW_X VIEW_Y VIEW_W VIEW_H in screen pixels.
+e2e_viewport() {
+    e2e_geometry "$1"
+    VIEW_X=$((GX + 1 + 14)) VIEW_Y=$((GY + 1)) VIEW_W=437 VIEW_H=13
+}
+
+# e2e_view_shot: a screenshot of the viewport; prints its file.
+e2e_view_shot() {
+    local f
+    f=$(mktemp "$E2E_TMP/view-XXXXXX.png")
+    e2e_shot "$VIEW_X" "$VIEW_Y" "$VIEW_W" "$VIEW_H" "$f"
+    echo "$f"
+}
+
+# e2e_same_image A B: the two pictures are the same pixel for pixel.
+e2e_same_image() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+
+# e2e_stable_view_shot: a screenshot of the viewport once two in a row agree: the bar may
+# take a text a moment before it has drawn it.
+e2e_stable_view_shot() {
+    local a b i
+    a=$(e2e_view_shot)
+    for ((i = 0; i < 100; i++)); do
+        sleep 0.1
+        b=$(e2e_view_shot)
+        e2e_same_image "$a" "$b" && break
+        a=$b
+    done
+    echo "$b"
+}
+
+# e2e_view_empty: the viewport shows nothing but the bar's background.
+e2e_view_empty() { [ "$(convert "$(e2e_view_shot)" -format '%k' info:)" = 1 ]; }

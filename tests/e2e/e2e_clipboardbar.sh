@@ -13,20 +13,10 @@ e2e_geometry "$ct"
 CX=$GX CY=$GY
 note "clipboard text bar is window $ct at $CX,$CY"
 
-# The viewport spans client x 210..6765 twips (14..451 px), the text row client y 0..12;
-# the window's border adds 1 px.
-VIEW_X=$((CX + 1 + 14)) VIEW_Y=$((CY + 1)) VIEW_W=437 VIEW_H=13
+e2e_viewport "$ct"
 # Window x of the arrow buttons' centres: imgLeftHome, imgRight, imgRightHome.
 LEFT_HOME_X=$((1 + 461 + 6)) RIGHT_X=$((1 + 489 + 7)) RIGHT_HOME_X=$((1 + 504 + 6))
 BUTTON_Y=$((1 + 1 + 6))
-
-# shot: a screenshot of the viewport; prints its file.
-shot() {
-    local f
-    f=$(mktemp "$E2E_TMP/view-XXXXXX.png")
-    e2e_shot "$VIEW_X" "$VIEW_Y" "$VIEW_W" "$VIEW_H" "$f"
-    echo "$f"
-}
 
 # ink FILE: prints "LEFT RIGHT COUNT" of the pixels that differ clearly from the bar's
 # background RGB(255, 255, 192), or "- - 0" when there are none.
@@ -43,23 +33,21 @@ ink() {
         END { if (n) print min, max, n; else print "- - 0" }'
 }
 
-same_image() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
-
 # show TEXT: puts TEXT on the clipboard (printf %b escapes expanded), waits until the
 # viewport differs from what it showed before, and sets VIEW to a screenshot of it.
-VIEW=$(shot)
+VIEW=$(e2e_view_shot)
 show() {
     local before=$VIEW i
     e2e_set_clipboard "$1"
     for ((i = 0; i < 50; i++)); do
-        VIEW=$(shot)
-        same_image "$before" "$VIEW" || break
+        VIEW=$(e2e_view_shot)
+        e2e_same_image "$before" "$VIEW" || break
         sleep 0.1
     done
-    same_image "$before" "$VIEW" && fail "the bar did not change for the text '$1'"
+    e2e_same_image "$before" "$VIEW" && fail "the bar did not change for the text '$1'"
     # A second look, in case the first one caught the bar mid-paint.
     sleep 0.2
-    VIEW=$(shot)
+    VIEW=$(e2e_view_shot)
 }
 
 read -r _ _ n <<<"$(ink "$VIEW")"
@@ -98,31 +86,31 @@ xdotool mousemove --window "$ct" "$RIGHT_X" "$BUTTON_Y" mousedown 1
 sleep 0.6
 xdotool mouseup 1
 sleep 0.2
-SLID=$(shot)
-same_image "$START" "$SLID" && fail "holding the right arrow did not slide the text"
+SLID=$(e2e_view_shot)
+e2e_same_image "$START" "$SLID" && fail "holding the right arrow did not slide the text"
 # The slide stops when the button is released.
 sleep 0.3
-same_image "$SLID" "$(shot)" || fail "the text kept sliding after the arrow was released"
+e2e_same_image "$SLID" "$(e2e_view_shot)" || fail "the text kept sliding after the arrow was released"
 
 e2e_click "$ct" "$LEFT_HOME_X" "$BUTTON_Y"
 sleep 0.3
-same_image "$START" "$(shot)" || fail "the left home button did not bring back the text's start"
+e2e_same_image "$START" "$(e2e_view_shot)" || fail "the left home button did not bring back the text's start"
 
 e2e_click "$ct" "$RIGHT_HOME_X" "$BUTTON_Y"
 sleep 0.3
-END_VIEW=$(shot)
-same_image "$START" "$END_VIEW" && fail "the right home button did not show the text's end"
+END_VIEW=$(e2e_view_shot)
+e2e_same_image "$START" "$END_VIEW" && fail "the right home button did not show the text's end"
 read -r _ right _ <<<"$(ink "$END_VIEW")"
 [ "$right" -ge $((VIEW_W - 8)) ] || fail "at its end the text stops short of the viewport's right edge ($right)"
 
 # The same text copied again keeps the view where it is.
 e2e_set_clipboard "$long"
 sleep 0.5
-same_image "$END_VIEW" "$(shot)" || fail "the same text copied again moved the view"
+e2e_same_image "$END_VIEW" "$(e2e_view_shot)" || fail "the same text copied again moved the view"
 
 # A new text shows from its start, also when the earlier one comes back.
 show 'Short'
 show "$long"
-same_image "$START" "$VIEW" || fail "a newly copied text does not show from its start"
+e2e_same_image "$START" "$VIEW" || fail "a newly copied text does not show from its start"
 
 note "passed"

@@ -21,32 +21,9 @@ pad=$(e2e_padbar "$pid") || exit 1
 ct=$(e2e_clipbar "$pid") || exit 1
 e2e_geometry "$pad"
 pad_x=$GX pad_y=$GY
-e2e_geometry "$ct"
-VIEW_X=$((GX + 1 + 14)) VIEW_Y=$((GY + 1)) VIEW_W=437 VIEW_H=13
+e2e_viewport "$ct"
 
-shot() {
-    local f
-    f=$(mktemp "$E2E_TMP/view-XXXXXX.png")
-    e2e_shot "$VIEW_X" "$VIEW_Y" "$VIEW_W" "$VIEW_H" "$f"
-    echo "$f"
-}
-same_image() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
-# stable_shot: a screenshot of the viewport once two in a row agree: the bar may take a
-# text a moment before it has drawn it.
-stable_shot() {
-    local a b i
-    a=$(shot)
-    for ((i = 0; i < 100; i++)); do
-        sleep 0.1
-        b=$(shot)
-        same_image "$a" "$b" && break
-        a=$b
-    done
-    echo "$b"
-}
-# The viewport shows nothing but the bar's background.
-bar_empty() { [ "$(convert "$(shot)" -format '%k' info:)" = 1 ]; }
-bar_shows_image() { same_image "$1" "$(shot)"; }
+bar_shows_image() { e2e_same_image "$1" "$(e2e_view_shot)"; }
 
 # shown_count: the number of characters of the text that the bar took last.
 shown_count() {
@@ -76,7 +53,7 @@ show() {
     E2E_PIDS+=($!)
     e2e_wait 15 "xclip did not take the clipboard" clipboard_is "$1"
     e2e_wait 30 "the bar did not take '$1'" shows_count "$(printf '%b' "$1" | wc -m)"
-    stable_shot
+    e2e_stable_view_shot
 }
 
 pick_file() {
@@ -112,11 +89,11 @@ e2e_wait 10 "the bar did not show the grabbed title" shows_count 14
 
 
 owner hang
-e2e_wait 10 "the bar is not empty while the owner hangs" bar_empty
+e2e_wait 10 "the bar is not empty while the owner hangs" e2e_view_empty
 e2e_check "the failed read is not logged" grep -aq 'change .*: failed' "$LOG"
 # The next change reads again.
 AFTER=$(show 'After the hang')
-e2e_check "the bar shows nothing after the hang" eval '! bar_empty'
+e2e_check "the bar shows nothing after the hang" eval '! e2e_view_empty'
 
 # --- Late answers never replace a newer text.
 # An owner that answers 0.7 s late (within the deadline), overtaken by xclip at once.
@@ -128,10 +105,10 @@ bar_shows_image "$NEWER" || fail "a late answer replaced a newer text"
 shows_count 10 || fail "the bar took a late answer ($(shown_count) characters)"
 # An owner that answers 2.5 s late: the read is given up, and the late answer finds no one.
 owner delay 2500 'Far too late'
-e2e_wait 10 "the bar is not empty after the owner's deadline" bar_empty
+e2e_wait 10 "the bar is not empty after the owner's deadline" e2e_view_empty
 e2e_wait 10 "the slow owner did not answer" grep -q '^answered' "$OWNER_OUT"
 sleep 0.5
-bar_empty || fail "an answer after the deadline showed"
+e2e_view_empty || fail "an answer after the deadline showed"
 # Slow but within the deadline at each step: it shows.
 owner delay 300 'Slow but sure'
 e2e_wait 10 "a slow owner's text did not show" shows_count 13
@@ -141,9 +118,9 @@ REF=$(show 'Café crème')
 show 'something else' >/dev/null
 owner string $'Caf\xe9 cr\xe8me'
 e2e_wait 10 "a STRING-only owner's text did not show" shows_count 10
-same_image "$REF" "$(stable_shot)" || fail "a STRING-only text does not read as Latin-1"
+e2e_same_image "$REF" "$(e2e_stable_view_shot)" || fail "a STRING-only text does not read as Latin-1"
 owner notext
-e2e_wait 10 "the bar is not empty for an owner without text" bar_empty
+e2e_wait 10 "the bar is not empty for an owner without text" e2e_view_empty
 shows_count 0 || fail "no text is not the empty text"
 
 # --- A large text in increments shows whole, from its start.
@@ -158,13 +135,13 @@ show 'short' >/dev/null
 owner incr "$big" 262144
 e2e_wait 120 "the 20 MB INCR text did not show whole" shows_count "$size"
 grep -q '^sent' "$OWNER_OUT" || fail "the INCR owner did not finish"
-same_image "$START" "$(stable_shot)" || fail "the INCR text does not show from its start"
+e2e_same_image "$START" "$(e2e_stable_view_shot)" || fail "the INCR text does not show from its start"
 
 # An owner that stalls half way: the read fails, the bar empties, the next change shows.
 owner stall "$big" 5
 e2e_wait 10 "the stalled owner did not stall" grep -q '^stalled' "$OWNER_OUT"
-e2e_wait 10 "the bar is not empty after an owner stalled" bar_empty
+e2e_wait 10 "the bar is not empty after an owner stalled" e2e_view_empty
 show 'After the hang' >/dev/null
-same_image "$AFTER" "$(stable_shot)" || fail "the bar does not show the text after a stalled owner"
+e2e_same_image "$AFTER" "$(e2e_stable_view_shot)" || fail "the bar does not show the text after a stalled owner"
 
 note "passed"

@@ -10,30 +10,8 @@ e2e_start QT_LOGGING_RULES="quillet.clipboard=true"
 pid=$E2E_PID
 LOG="$E2E_TMP/quillet-$E2E_RUNS.log"
 ct=$(e2e_clipbar "$pid") || exit 1
-e2e_geometry "$ct"
-VIEW_X=$((GX + 1 + 14)) VIEW_Y=$((GY + 1)) VIEW_W=437 VIEW_H=13
+e2e_viewport "$ct"
 
-shot() {
-    local f
-    f=$(mktemp "$E2E_TMP/view-XXXXXX.png")
-    e2e_shot "$VIEW_X" "$VIEW_Y" "$VIEW_W" "$VIEW_H" "$f"
-    echo "$f"
-}
-same_image() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
-# stable_shot: a screenshot of the viewport once two in a row agree: the bar may take a
-# text a moment before it has drawn it.
-stable_shot() {
-    local a b i
-    a=$(shot)
-    for ((i = 0; i < 100; i++)); do
-        sleep 0.1
-        b=$(shot)
-        same_image "$a" "$b" && break
-        a=$b
-    done
-    echo "$b"
-}
-bar_empty() { [ "$(convert "$(shot)" -format '%k' info:)" = 1 ]; }
 # The number of characters of the text that the bar took last.
 shown_count() {
     grep -a 'clipboard text bar: change .* shows' "$LOG" | tail -n 1 | sed 's/.* shows \([0-9]*\) characters.*/\1/'
@@ -50,7 +28,7 @@ put() {
 }
 
 # Conditions that e2e_wait polls.
-new_text_shown() { ! bar_empty && [ "$(shown_count)" != "$last" ]; }
+new_text_shown() { ! e2e_view_empty && [ "$(shown_count)" != "$last" ]; }
 count_changed() { [ "$(shown_count)" != "$last" ]; }
 over_a_million_shown() { [ "$(shown_count)" -gt 1000000 ]; }
 
@@ -63,10 +41,10 @@ check() {
     put "$E2E_TMP/start"
     e2e_wait 30 "$name: the start of the text did not show" new_text_shown
     last=$(shown_count)
-    start=$(stable_shot)
+    start=$(e2e_stable_view_shot)
     put "$file"
     e2e_wait 200 "$name: the whole text did not show ($count characters)" shows_count "$count"
-    same_image "$start" "$(stable_shot)" || fail "$name: the text does not show from its start"
+    e2e_same_image "$start" "$(e2e_stable_view_shot)" || fail "$name: the text does not show from its start"
     last=$(shown_count)
     note "$name: $count characters shown from the start"
 }
@@ -85,10 +63,10 @@ head -c $((5 * 1024 * 1024)) /dev/urandom >"$E2E_TMP/random.bin"
 head -c 3000 "$E2E_TMP/random.bin" >"$E2E_TMP/start"
 put "$E2E_TMP/start"
 e2e_wait 30 "random bytes: the start did not show" count_changed
-start=$(stable_shot)
+start=$(e2e_stable_view_shot)
 put "$E2E_TMP/random.bin"
 e2e_wait 200 "5 MB random bytes did not show" over_a_million_shown
-same_image "$start" "$(stable_shot)" || fail "random bytes: the text does not show from its start"
+e2e_same_image "$start" "$(e2e_stable_view_shot)" || fail "random bytes: the text does not show from its start"
 note "5 MB random bytes: $(shown_count) characters shown from the start"
 
 put_short() {
