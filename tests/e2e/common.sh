@@ -331,3 +331,30 @@ e2e_stable_view_shot() {
 
 # e2e_view_empty: the viewport shows nothing but the bar's background.
 e2e_view_empty() { [ "$(convert "$(e2e_view_shot)" -format '%k' info:)" = 1 ]; }
+
+# e2e_second_copy_message PID: waits for the message of a second copy (a window titled with
+# the application's title) and prints its window; fails the test when none shows, or when
+# the second copy shows a PAD bar.
+e2e_second_copy_message() {
+    local pid=$1
+    e2e_wait 20 "the second copy showed no message" \
+        eval "xdotool search --all --onlyvisible --pid $pid --name '^Quillet by KQ\$'"
+    quillet_find_padbar "$pid" >/dev/null && fail "the second copy shows a PAD bar"
+    xdotool search --all --onlyvisible --limit 1 --pid "$pid" --name '^Quillet by KQ$'
+}
+
+# e2e_ok_message PID WINDOW: OKs the message box WINDOW of PID with Return once it has the
+# keyboard focus (a key pressed while the window manager is still giving it the focus goes
+# astray, so it tries a few times), and waits until it has gone.
+e2e_ok_message() {
+    local pid=$1 message=$2 try
+    for ((try = 0; try < 5; try++)); do
+        xdotool windowactivate --sync "$message" >/dev/null 2>&1
+        quillet_wait_for 2 eval "[ \"\$(xdotool getactivewindow)\" = $message ]"
+        sleep 0.2
+        xdotool key Return || fail "xdotool key Return"
+        quillet_wait_for 3 eval "! xdotool search --all --onlyvisible --pid $pid --name '^Quillet by KQ\$'" &&
+            return 0
+    done
+    return 1
+}

@@ -82,17 +82,8 @@ note "bars shown, the user's folders made"
 as_user mkdir -p "$uhome/tmp"
 user_start XDG_RUNTIME_DIR="$E2E_TMP/user-runtime" XDG_CONFIG_HOME="$uhome/.config/" TMPDIR="$uhome/tmp"
 second=$E2E_PID
-e2e_wait 20 "the second copy showed no message" \
-    eval "xdotool search --all --onlyvisible --pid $second --name '^Quillet by KQ\$'"
-message=$(xdotool search --all --onlyvisible --limit 1 --pid "$second" --name '^Quillet by KQ$')
-quillet_find_padbar "$second" >/dev/null && fail "the second copy shows a PAD bar"
-for ((try = 0; try < 5; try++)); do
-    xdotool windowactivate --sync "$message" >/dev/null 2>&1
-    quillet_wait_for 2 eval "[ \"\$(xdotool getactivewindow)\" = $message ]"
-    sleep 0.2
-    xdotool key Return || fail "xdotool key Return"
-    quillet_wait_for 3 eval "! xdotool search --all --onlyvisible --pid $second --name '^Quillet by KQ\$'" && break
-done
+message=$(e2e_second_copy_message "$second") || exit 1
+e2e_ok_message "$second" "$message"
 quillet_wait_for 15 eval "! kill -0 $second" || fail "the second copy still runs"
 quillet_pid_alive "$first" || fail "the first copy ended when the second started"
 note "a second start with another environment was refused"

@@ -76,19 +76,8 @@ e2e_expect_clipboard 'Charlie' "Title of the third entry (the list is not sorted
 [ -e "$E2E_INI" ] && fail "Quillet.ini exists before any closing"
 e2e_start
 second=$E2E_PID
-e2e_wait 20 "the second copy showed no message" \
-    eval "xdotool search --all --onlyvisible --pid $second --name '^Quillet by KQ\$'"
-message=$(xdotool search --all --onlyvisible --limit 1 --pid "$second" --name '^Quillet by KQ$')
-quillet_find_padbar "$second" >/dev/null && fail "the second copy shows a PAD bar"
-# OK it with Return once the message has the keyboard focus (a key pressed while the window
-# manager is still giving it the focus goes astray, so try a few times).
-for ((try = 0; try < 5; try++)); do
-    xdotool windowactivate --sync "$message" >/dev/null 2>&1
-    quillet_wait_for 2 eval "[ \"\$(xdotool getactivewindow)\" = $message ]"
-    sleep 0.2
-    xdotool key Return || fail "xdotool key Return"
-    quillet_wait_for 3 eval "! xdotool search --all --onlyvisible --pid $second --name '^Quillet by KQ\$'" && break
-done
+message=$(e2e_second_copy_message "$second") || exit 1
+e2e_ok_message "$second" "$message"
 e2e_wait_exit "$second" 15
 status=$E2E_STATUS
 note "the second copy ended with status $status"

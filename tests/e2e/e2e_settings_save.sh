@@ -101,8 +101,7 @@ first=$E2E_PID
 e2e_padbar "$first" >/dev/null || exit 1
 e2e_start
 second=$E2E_PID
-e2e_wait 30 "the second copy showed no message" \
-    eval "xdotool search --all --onlyvisible --pid $second --name '^Quillet by KQ\$'"
+e2e_second_copy_message "$second" >/dev/null || exit 1
 start=${EPOCHREALTIME//[.,]/}
 kill -TERM "$second"
 e2e_expect_clean_exit "$second" 10 "SIGTERM during the second-copy message"
