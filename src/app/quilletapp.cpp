@@ -109,6 +109,14 @@ void QuilletApp::start()
     m_saver.begin();
 }
 
+std::function<void()> QuilletApp::changing(void (BarPlacement::*rule)())
+{
+    return [this, rule] {
+        (m_placement.*rule)();
+        m_saver.stateChanged();
+    };
+}
+
 void QuilletApp::connectPadBar()
 {
     FrmLocalPADs *bar = m_padBar.get();
@@ -119,24 +127,14 @@ void QuilletApp::connectPadBar()
         m_placement.padMouseUp();
         noteDragging();
     });
-    connect(bar, &BarWindow::barDoubleClick, this, [this] {
-        m_placement.padDoubleClick();
-        m_saver.stateChanged();
-    });
+    connect(bar, &BarWindow::barDoubleClick, this, changing(&BarPlacement::padDoubleClick));
     connect(bar, &FrmLocalPADs::closeRequested, this, &QuilletApp::closeProgram);
 
-    connect(bar->mnuClipboardState(), &QAction::triggered, this, [this] {
-        m_placement.toggleClipboardState();
-        m_saver.stateChanged();
-    });
-    connect(bar->mnuDefaultStartupPosition(), &QAction::triggered, this, [this] {
-        m_placement.defaultStartupPosition();
-        m_saver.stateChanged();
-    });
-    connect(bar->mnuDocked(), &QAction::triggered, this, [this] {
-        m_placement.toggleDock();
-        m_saver.stateChanged();
-    });
+    connect(bar->mnuClipboardState(), &QAction::triggered, this,
+            changing(&BarPlacement::toggleClipboardState));
+    connect(bar->mnuDefaultStartupPosition(), &QAction::triggered, this,
+            changing(&BarPlacement::defaultStartupPosition));
+    connect(bar->mnuDocked(), &QAction::triggered, this, changing(&BarPlacement::toggleDock));
     connect(bar->mnuOpenLocalPADs(), &QAction::triggered, this,
             [this] { Commands::openLocalPadsFolder(m_desktop); });
     connect(bar->mnuHelp(), &QAction::triggered, this, [this] { Commands::help(m_desktop); });
@@ -161,10 +159,7 @@ void QuilletApp::connectClipboardBar()
         m_placement.clipMouseUp();
         noteDragging();
     });
-    connect(bar, &BarWindow::barDoubleClick, this, [this] {
-        m_placement.clipDoubleClick();
-        m_saver.stateChanged();
-    });
+    connect(bar, &BarWindow::barDoubleClick, this, changing(&BarPlacement::clipDoubleClick));
 }
 
 // The moves of a drag are not saved one by one: the saver waits for the drag's end.

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPoint>
 
+#include <functional>
 #include <memory>
 
 class Clipboard;
@@ -88,6 +89,9 @@ protected:
     virtual void endProgram();
 
 private:
+    // A handler that runs a placement rule which changes the bars' state, and then tells
+    // the saver.
+    std::function<void()> changing(void (BarPlacement::*rule)());
     void connectPadBar();
     void connectClipboardBar();
     void padMouseDown(int button, double x, double y);

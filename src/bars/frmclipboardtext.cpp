@@ -67,22 +67,17 @@ FrmClipboardText::FrmClipboardText(Clipboard &clipboard, QWidget *parent)
     m_imgRight = makeButton("imgRight", rightPixmap(), 7345);
     m_imgRightHome = makeButton("imgRightHome", rightHomePixmap(), 7560);
 
-    connect(m_imgLeft, &ImageButton::mouseDown, this, [this] {
-        m_view.leftDown();
-        updateSlideTimer();
-    });
-    connect(m_imgLeft, &ImageButton::mouseUp, this, [this] {
-        m_view.leftUp();
-        updateSlideTimer();
-    });
-    connect(m_imgRight, &ImageButton::mouseDown, this, [this] {
-        m_view.rightDown();
-        updateSlideTimer();
-    });
-    connect(m_imgRight, &ImageButton::mouseUp, this, [this] {
-        m_view.rightUp();
-        updateSlideTimer();
-    });
+    // A held arrow sets the slide going, its release stops it; the timer runs only between.
+    const auto slide = [this](void (ClipboardView::*press)()) {
+        return [this, press] {
+            (m_view.*press)();
+            updateSlideTimer();
+        };
+    };
+    connect(m_imgLeft, &ImageButton::mouseDown, this, slide(&ClipboardView::leftDown));
+    connect(m_imgLeft, &ImageButton::mouseUp, this, slide(&ClipboardView::leftUp));
+    connect(m_imgRight, &ImageButton::mouseDown, this, slide(&ClipboardView::rightDown));
+    connect(m_imgRight, &ImageButton::mouseUp, this, slide(&ClipboardView::rightUp));
     connect(m_imgLeftHome, &ImageButton::clicked, this, [this] {
         m_view.leftHomeClick();
         updateSlideTimer();
