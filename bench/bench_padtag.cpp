@@ -8,6 +8,8 @@
 
 #include "pad/padfields.h"
 
+#include "medianreporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -108,25 +110,6 @@ void bmSetPadText(benchmark::State &state, const QByteArray &text)
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 
-// Keeps each run's bytes per second so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            const auto it = run.counters.find("bytes_per_second");
-            if ((median || single) && it != run.counters.end())
-                throughput[run.run_name.function_name] = it->second.value;
-        }
-    }
-
-    std::map<std::string, double> throughput;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -140,18 +123,17 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     for (const char *size : {"25KB", "4MB"}) {
-        const auto ours = reporter.throughput.find(std::string("GetPadTag/") + size);
-        const auto base = reporter.throughput.find(std::string("memmem/") + size);
-        if (ours == reporter.throughput.end() || base == reporter.throughput.end() ||
-            base->second <= 0)
+        const double ours = reporter.counter(std::string("GetPadTag/") + size, "bytes_per_second");
+        const double base = reporter.counter(std::string("memmem/") + size, "bytes_per_second");
+        if (ours <= 0 || base <= 0)
             continue;
         std::printf("%-5s GetPadTag %8.1f MB/s  memmem %8.1f MB/s  ratio %.2f%s\n", size,
-                    ours->second / 1e6, base->second / 1e6, ours->second / base->second,
+                    ours / 1e6, base / 1e6, ours / base,
                     std::string(size) == "4MB" ? " (target >= 0.33)" : "");
     }
     return 0;

@@ -12,6 +12,8 @@
 
 #include "platform/profile.h"
 
+#include "medianreporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -80,25 +82,6 @@ void bmBatchUnchanged(benchmark::State &state)
     }
 }
 
-// Keeps each run's time per save so that the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            if ((median || single) && !run.error_occurred)
-                seconds[run.run_name.function_name] =
-                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        }
-    }
-
-    std::map<std::string, double> seconds;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -126,16 +109,16 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto single = reporter.seconds.find("save/six single writes");
-    const auto batch = reporter.seconds.find("save/one batch");
-    if (single != reporter.seconds.end() && batch != reporter.seconds.end() && batch->second > 0)
+    const double single = reporter.seconds("save/six single writes");
+    const double batch = reporter.seconds("save/one batch");
+    if (single > 0 && batch > 0)
         std::printf("A save of six rows: %.2f ms as six writes, %.2f ms as one batch: %.1fx "
                     "cheaper (target >= 4)\n",
-                    single->second * 1e3, batch->second * 1e3, single->second / batch->second);
+                    single * 1e3, batch * 1e3, single / batch);
     g_dir.reset();
     return 0;
 }
