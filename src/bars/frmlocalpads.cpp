@@ -304,9 +304,10 @@ QString FrmLocalPADs::grabToolTip(int index) const
     // Counted in characters, not UTF-16 units: one beyond the BMP is one character. Both
     // counts are taken on the file's bytes in place, so that the tooltips of a large file
     // cost no copy of it.
-    QString tip = field + QStringLiteral(": ") + characters(m_pad.fieldLength(index));
+    const qsizetype length = m_pad.fieldLength(index);
+    QString tip = field + QStringLiteral(": ") + characters(length);
     const qsizetype decodedLength = m_pad.decodedLength(index);
-    if (m_pad.mayDecode(index))
+    if (decodedLength < length)
         tip += QStringLiteral("\nShift+click copies it decoded: ") + characters(decodedLength);
     if (const qsizetype over = LengthLimit::over(index, decodedLength); over > 0) {
         tip += QStringLiteral("\n") + characters(over) +

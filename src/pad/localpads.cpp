@@ -15,7 +15,8 @@ namespace {
 const QString FolderReportText =
     QStringLiteral("Failed to find sub folder named LOCAL PADS. Unable to load a local PAD.");
 const QString FolderReportTitle = QStringLiteral("Folder path error");
-const QString AddReportTitle = QStringLiteral("PAD file error");
+// Of any PAD file that could not be loaded or added.
+const QString PadFileReportTitle = QStringLiteral("PAD file error");
 
 // Enough for any folder a person keeps; past it a name counts as unavailable.
 constexpr int MaxCandidates = 1000;
@@ -62,9 +63,13 @@ QString loadFailureReason(ReadFailure why)
     return QStringLiteral("the file could not be read");
 }
 
-} // namespace
+// The message of a failed load of the file shown as name.
+QString loadReportText(const QString &name, ReadFailure why)
+{
+    return QStringLiteral("Could not load %1: %2.").arg(name, loadFailureReason(why));
+}
 
-const QString LocalPads::LoadReportTitle = QStringLiteral("PAD file error");
+} // namespace
 
 LocalPads::LocalPads(Desktop &desktop) : m_desktop(desktop) {}
 
@@ -146,13 +151,8 @@ bool LocalPads::LoadPad(const FileName &entry, PadFields &pad)
     // Said, not swallowed: a silent failure would leave the user copying the fields of
     // the file loaded before while believing them to be this one's.
     m_desktop.messageBox(loadReportText(entry.shown, failure), MessageStyle::Critical,
-                         LoadReportTitle);
+                         PadFileReportTitle);
     return false;
-}
-
-QString LocalPads::loadReportText(const QString &name, ReadFailure why)
-{
-    return QStringLiteral("Could not load %1: %2.").arg(name, loadFailureReason(why));
 }
 
 std::optional<QStringList> LocalPads::droppablePaths(const QList<QUrl> &urls)
@@ -232,13 +232,13 @@ QStringList LocalPads::addPads(const QStringList &sources)
     if (failures.size() == 1) {
         m_desktop.messageBox(QStringLiteral("Could not add a PAD file to the folder \"%1\".\n\n%2")
                                  .arg(FolderName, failures.first()),
-                             MessageStyle::Critical, AddReportTitle);
+                             MessageStyle::Critical, PadFileReportTitle);
     } else if (!failures.isEmpty()) {
         m_desktop.messageBox(
             QStringLiteral("Could not add %1 PAD files to the folder \"%2\".\n\n%3")
                 .arg(QString::number(failures.size()), FolderName,
                      failures.join(QLatin1Char('\n'))),
-            MessageStyle::Critical, AddReportTitle);
+            MessageStyle::Critical, PadFileReportTitle);
     }
     return added;
 }

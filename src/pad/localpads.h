@@ -26,7 +26,6 @@ public:
     // The largest file that loads. Real PAD files are a few kilobytes; a file far larger
     // is something else, and reading it would freeze the bars and fill the memory.
     static constexpr qint64 MaxPadFileSize = qint64(16) << 20; // 16 MB
-    static const QString LoadReportTitle;                      // "PAD file error"
 
     explicit LocalPads(Desktop &desktop);
 
@@ -48,9 +47,6 @@ public:
     // The same without a word to the user: why the read failed, or ReadFailure::None when
     // PadText now holds the file's text.
     ReadFailure readPad(const FileName &entry, PadFields &pad);
-
-    // The text of that message box for the file shown as name.
-    static QString loadReportText(const QString &name, ReadFailure why);
 
     // --- Files dropped on the PAD bar ---------------------------------------------------
     // The local paths of a drop, when each of urls is a PAD file that can be added: a

@@ -5,7 +5,6 @@
 #include "platform/clipboard.h"
 #include "platform/windows1252.h"
 
-#include <algorithm>
 #include <string.h>
 
 const std::array<GrabRow, GrabCount> GrabTable = {{
@@ -52,6 +51,13 @@ QByteArray asciiLowered(QByteArrayView bytes)
         dst[i] = asciiLower(src[i]);
     return out;
 }
+
+// The release date is built from these three fields, month/day/year.
+constexpr const char *DateTags[] = {
+    "Program_Release_Month",
+    "Program_Release_Day",
+    "Program_Release_Year",
+};
 
 } // namespace
 
@@ -118,8 +124,7 @@ QByteArray PadFields::fieldValue(int index) const
         return {};
     if (index == GrabDateIndex) {
         // Each part exactly as written, empty parts included, so the separators stay.
-        return GetPadTag("Program_Release_Month") + '/' + GetPadTag("Program_Release_Day") + '/' +
-               GetPadTag("Program_Release_Year");
+        return GetPadTag(DateTags[0]) + '/' + GetPadTag(DateTags[1]) + '/' + GetPadTag(DateTags[2]);
     }
     return GetPadTag(GrabTable[size_t(index)].field);
 }
@@ -133,56 +138,34 @@ QString PadFields::fieldText(int index, FieldForm form) const
         const auto part = [this](QByteArrayView tag) {
             return XmlText::decoded(decode(GetPadTag(tag)));
         };
-        return part("Program_Release_Month") + QLatin1Char('/') + part("Program_Release_Day") +
-               QLatin1Char('/') + part("Program_Release_Year");
+        return part(DateTags[0]) + QLatin1Char('/') + part(DateTags[1]) + QLatin1Char('/') +
+               part(DateTags[2]);
     }
     return XmlText::decoded(decode(fieldValue(index)));
 }
 
-qsizetype PadFields::fieldLength(int index) const
+template <typename CountPart> qsizetype PadFields::length(int index, CountPart countPart) const
 {
     if (index < 0 || index >= GrabCount)
         return 0;
     if (index == GrabDateIndex) {
-        return characters(tagBytes("Program_Release_Month")) + 1 +
-               characters(tagBytes("Program_Release_Day")) + 1 +
-               characters(tagBytes("Program_Release_Year"));
+        // The two separators are one character each.
+        return countPart(tagBytes(DateTags[0])) + 1 + countPart(tagBytes(DateTags[1])) + 1 +
+               countPart(tagBytes(DateTags[2]));
     }
-    return characters(tagBytes(GrabTable[size_t(index)].field));
+    return countPart(tagBytes(GrabTable[size_t(index)].field));
 }
 
-bool PadFields::mayDecode(int index) const
+qsizetype PadFields::fieldLength(int index) const
 {
-    if (index < 0 || index >= GrabCount)
-        return false;
-    if (index == GrabDateIndex) {
-        return XmlText::changes(tagBytes("Program_Release_Month")) ||
-               XmlText::changes(tagBytes("Program_Release_Day")) ||
-               XmlText::changes(tagBytes("Program_Release_Year"));
-    }
-    return XmlText::changes(tagBytes(GrabTable[size_t(index)].field));
+    return length(index,
+                  [this](QByteArrayView bytes) { return XmlText::characters(bytes, m_utf8); });
 }
 
 qsizetype PadFields::decodedLength(int index) const
 {
-    if (index < 0 || index >= GrabCount)
-        return 0;
-    if (index == GrabDateIndex) {
-        return XmlText::decodedLength(tagBytes("Program_Release_Month"), m_utf8) + 1 +
-               XmlText::decodedLength(tagBytes("Program_Release_Day"), m_utf8) + 1 +
-               XmlText::decodedLength(tagBytes("Program_Release_Year"), m_utf8);
-    }
-    return XmlText::decodedLength(tagBytes(GrabTable[size_t(index)].field), m_utf8);
-}
-
-qsizetype PadFields::characters(QByteArrayView bytes) const
-{
-    if (!m_utf8)
-        return bytes.size(); // Windows-1252: one character a byte
-    // In valid UTF-8 each character begins with a byte that is not a continuation byte
-    // (10xxxxxx).
-    return std::count_if(bytes.begin(), bytes.end(),
-                         [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    return length(index,
+                  [this](QByteArrayView bytes) { return XmlText::decodedLength(bytes, m_utf8); });
 }
 
 QString PadFields::decode(const QByteArray &bytes) const

@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <array>
-#include <cstdint>
 
 class Clipboard;
 
@@ -52,13 +51,12 @@ public:
     // each part of the release date on its own.
     QString fieldText(int index, FieldForm form = FieldForm::AsWritten) const;
     QString decode(const QByteArray &bytes) const;
-    // How many characters (code points) fieldText(index) has, counted on the bytes in
-    // place: a field of a large file is neither copied nor decoded to be counted.
+    // How many characters (code points) fieldText(index) and fieldText(index,
+    // FieldForm::Decoded) have, counted on the bytes in place: a field of a large file is
+    // neither copied nor decoded to be counted. Decoding never lengthens a field and
+    // shortens every field it changes, so the two counts differ exactly when a Shift+click
+    // would copy another text.
     qsizetype fieldLength(int index) const;
-    // Whether fieldText(index, FieldForm::Decoded) differs from fieldText(index), and how
-    // many characters (code points) it has; both found on the bytes in place, without a
-    // copy of the field.
-    bool mayDecode(int index) const;
     qsizetype decodedLength(int index) const;
 
     // The action of grab button index: clears the clipboard, then writes the field's
@@ -68,7 +66,9 @@ public:
 
 private:
     QByteArrayView tagBytes(QByteArrayView tagName) const; // GetPadTag's bytes, in place
-    qsizetype characters(QByteArrayView bytes) const;
+    // countPart applied to the field's bytes (to each part of the release date, with one
+    // character for each separator); 0 for an index outside the table.
+    template <typename CountPart> qsizetype length(int index, CountPart countPart) const;
 
     QByteArray m_text;
     QByteArray m_lower; // PadText with ASCII letters lower-cased, made once per text

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pad/xmltext.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -168,25 +169,13 @@ QString decoded(QStringView raw)
     return builder.out;
 }
 
-bool changes(QByteArrayView raw)
+qsizetype characters(QByteArrayView bytes, bool utf8)
 {
-    if (!raw.contains('&') && !raw.contains("<![CDATA["))
-        return false;
-    // Decoding changes the text when it puts a character for an escape, or when a run it
-    // keeps does not follow on from the last one (a CDATA section's markers fall away).
-    struct Finder
-    {
-        bool found = false;
-        qsizetype next = 0;
-        void kept(qsizetype from, qsizetype to)
-        {
-            found = found || from != next;
-            next = to;
-        }
-        void character(char32_t) { found = true; }
-    } finder;
-    walk(raw, finder);
-    return finder.found;
+    if (!utf8)
+        return bytes.size(); // one character a byte
+    // Each UTF-8 character begins with a byte that is not a continuation byte (10xxxxxx).
+    return std::count_if(bytes.begin(), bytes.end(),
+                         [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
 }
 
 qsizetype decodedLength(QByteArrayView raw, bool utf8)
@@ -198,18 +187,19 @@ qsizetype decodedLength(QByteArrayView raw, bool utf8)
         qsizetype n = 0;
         void kept(qsizetype from, qsizetype to)
         {
-            if (!utf8) {
-                n += to - from; // one character a byte
-                return;
-            }
-            // Each UTF-8 character begins with a byte that is not a continuation byte.
-            for (qsizetype i = from; i < to; ++i)
-                n += (static_cast<unsigned char>(raw[i]) & 0xC0) != 0x80;
+            n += characters(raw.sliced(from, to - from), utf8);
         }
         void character(char32_t) { ++n; }
     } counter{raw, utf8};
     walk(raw, counter);
     return counter.n;
+}
+
+bool changes(QByteArrayView raw)
+{
+    // Every escape is longer than the one character it stands for, and a CDATA section's
+    // markers fall away: decoding changes a text exactly when it shortens it.
+    return decodedLength(raw, false) < raw.size();
 }
 
 } // namespace XmlText

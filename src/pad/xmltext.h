@@ -28,4 +28,8 @@ QString decoded(QStringView raw);
 bool changes(QByteArrayView raw);
 qsizetype decodedLength(QByteArrayView raw, bool utf8);
 
+// How many characters (code points) the bytes hold as they stand: UTF-8 when utf8, else one
+// byte a character (Windows-1252).
+qsizetype characters(QByteArrayView bytes, bool utf8);
+
 } // namespace XmlText

@@ -7,9 +7,8 @@
 #include <utility>
 
 SettingsSaver::SettingsSaver(SaveTimer &timer, std::function<Rows()> current,
-                             std::function<bool(const Rows &)> write, int settleMilliseconds)
-    : m_timer(timer), m_current(std::move(current)), m_write(std::move(write)),
-      m_settleMilliseconds(settleMilliseconds)
+                             std::function<bool(const Rows &)> write)
+    : m_timer(timer), m_current(std::move(current)), m_write(std::move(write))
 {
     m_timer.setTimeout([this] { timeout(); });
 }
@@ -39,7 +38,7 @@ void SettingsSaver::stateChanged()
     if (m_current() == m_saved)
         m_timer.stop();
     else
-        m_timer.start(m_settleMilliseconds);
+        m_timer.start(SettleMilliseconds);
 }
 
 bool SettingsSaver::isPending() const

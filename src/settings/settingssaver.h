@@ -28,14 +28,12 @@ public:
     // current: the rows of the state as it is now; write: writes rows to the file and
     // answers whether they are there now.
     SettingsSaver(SaveTimer &timer, std::function<Rows()> current,
-                  std::function<bool(const Rows &)> write,
-                  int settleMilliseconds = SettleMilliseconds);
+                  std::function<bool(const Rows &)> write);
 
     // Saving starts once the settings have been read: the rows of that moment are taken
     // as what the file holds. Before, nothing is ever written: there is nothing of this run
     // to keep.
     void begin();
-    bool isActive() const { return m_active; }
 
     // A drag of either bar began or ended. Nothing is written while one runs.
     void setDragging(bool dragging);
@@ -58,7 +56,6 @@ private:
     SaveTimer &m_timer;
     std::function<Rows()> m_current;
     std::function<bool(const Rows &)> m_write;
-    int m_settleMilliseconds;
     Rows m_saved;
     bool m_active = false;
     bool m_dragging = false;
