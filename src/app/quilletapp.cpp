@@ -50,8 +50,8 @@ QuilletApp::QuilletApp(Desktop &desktop, Clipboard &clipboard, FileWatcher &watc
               return Settings::writeRows(rows, settingsPath());
           })
 {
-    m_signalPipe = termination ? termination : new SignalPipe(this);
-    connect(m_signalPipe, &SignalPipe::terminationRequested, this, &QuilletApp::closeProgram);
+    SignalPipe *signalPipe = termination ? termination : new SignalPipe(this);
+    connect(signalPipe, &SignalPipe::terminationRequested, this, &QuilletApp::closeProgram);
     if (!g_running) {
         g_previousHandler = qInstallMessageHandler(&QuilletApp::watchMessages);
         g_running = this;

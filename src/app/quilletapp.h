@@ -108,6 +108,5 @@ private:
     SettingsSaver m_saver;
     std::unique_ptr<FrmLocalPADs> m_padBar;
     std::unique_ptr<FrmClipboardText> m_clipBar;
-    SignalPipe *m_signalPipe = nullptr;
     bool m_closing = false;
 };

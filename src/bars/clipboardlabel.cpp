@@ -18,11 +18,8 @@ const QColor TextColour(0, 0, 255);
 ClipboardLabel::ClipboardLabel(QWidget *parent)
     : QWidget(parent), m_layout(std::make_shared<const TextLayout>())
 {
-    // Only these two are set: family and size still follow the bar.
-    QFont f;
-    f.setStyleStrategy(QFont::PreferNoShaping);
-    f.setKerning(false);
-    setFont(f);
+    // Only textFont's two settings are set: family and size still follow the bar.
+    setFont(textFont(QFont()));
 
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, TextColour);

@@ -90,6 +90,9 @@ FrmClipboardText::FrmClipboardText(Clipboard &clipboard, QWidget *parent)
     });
 
     m_preparer = new ClipboardPreparer(m_clipboard, {}, this);
+    // The bars' font reaches the label when the bar is polished; done now, the first text
+    // is laid out in it once, rather than again when the bar first shows.
+    ensurePolished();
     setMetricsFromLabel();
     connect(m_lblClipboard, &ClipboardLabel::fontChanged, this,
             &FrmClipboardText::setMetricsFromLabel);
@@ -122,7 +125,9 @@ FrmClipboardText::~FrmClipboardText()
 
 void FrmClipboardText::setMetricsFromLabel()
 {
-    m_preparer->setMetrics([font = ClipboardLabel::textFont(m_lblClipboard->font()).toString()] {
+    // The label's font already has textFont's settings; FontTextMetrics sets them again on
+    // the description, which does not keep them all.
+    m_preparer->setMetrics([font = m_lblClipboard->font().toString()] {
         return std::make_unique<FontTextMetrics>(font);
     });
 }

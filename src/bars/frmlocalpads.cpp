@@ -183,7 +183,7 @@ void FrmLocalPADs::createControls()
         line->setGeometry(left, BorderPixels, 2, Twips::toPixels(ClientHeight));
         line->raise();
     }
-    updateToolTips();
+    updateFieldHints();
 }
 
 void FrmLocalPADs::createMenu()
@@ -243,13 +243,11 @@ void FrmLocalPADs::LoadPad(int index)
     if (!m_localPads.LoadPad(entry, m_pad))
         return;
     showPadName(entry.shown);
-    m_loaded = true;
     m_loadedEntry = entry;
     for (QLabel *label : m_lblGrab)
         label->setEnabled(true);
     m_lblLocalPADs->setEnabled(true);
-    updateToolTips();
-    updateLimitMarks();
+    updateFieldHints();
     emit padLoaded(QFile::decodeName(m_localPads.nativeFilePath(entry.native)));
 }
 
@@ -257,10 +255,9 @@ void FrmLocalPADs::reloadPad()
 {
     // Nothing to say when the file cannot be read now (being rewritten, removed): the bar
     // keeps the text it has, which is still that file's, and the next change reads again.
-    if (!m_loaded || m_localPads.readPad(m_loadedEntry, m_pad) != ReadFailure::None)
+    if (!m_loadedEntry || m_localPads.readPad(*m_loadedEntry, m_pad) != ReadFailure::None)
         return;
-    updateToolTips();
-    updateLimitMarks();
+    updateFieldHints();
 }
 
 void FrmLocalPADs::addPads(const QStringList &paths)
@@ -294,19 +291,13 @@ void FrmLocalPADs::setPressedCursor(const QCursor &cursor)
     m_pressedCursor = cursor;
 }
 
-QString FrmLocalPADs::grabToolTip(int index) const
+QString FrmLocalPADs::grabToolTip(int index, qsizetype decodedLength) const
 {
-    if (index < 0 || index >= GrabCount)
-        return QString();
-    QString field = fieldName(index);
-    if (!m_loaded)
-        return field;
     // Counted in characters, not UTF-16 units: one beyond the BMP is one character. Both
     // counts are taken on the file's bytes in place, so that the tooltips of a large file
     // cost no copy of it.
     const qsizetype length = m_pad.fieldLength(index);
-    QString tip = field + QStringLiteral(": ") + characters(length);
-    const qsizetype decodedLength = m_pad.decodedLength(index);
+    QString tip = fieldName(index) + QStringLiteral(": ") + characters(length);
     if (decodedLength < length)
         tip += QStringLiteral("\nShift+click copies it decoded: ") + characters(decodedLength);
     if (const qsizetype over = LengthLimit::over(index, decodedLength); over > 0) {
@@ -316,19 +307,19 @@ QString FrmLocalPADs::grabToolTip(int index) const
     return tip;
 }
 
-void FrmLocalPADs::updateToolTips()
-{
-    for (int i = 0; i < GrabCount; ++i)
-        m_lblGrab[static_cast<size_t>(i)]->setToolTip(grabToolTip(i));
-}
-
-void FrmLocalPADs::updateLimitMarks()
+void FrmLocalPADs::updateFieldHints()
 {
     for (int i = 0; i < GrabCount; ++i) {
-        if (LengthLimit::limitOf(i) > 0) {
-            m_lblGrab[static_cast<size_t>(i)]->setOverLimit(
-                m_loaded && LengthLimit::over(i, m_pad.decodedLength(i)) > 0);
+        GrabButton *button = m_lblGrab[static_cast<size_t>(i)];
+        if (!m_loadedEntry) {
+            button->setToolTip(fieldName(i));
+            continue;
         }
+        // Each field is found and counted once for both its tooltip and its limit mark.
+        const qsizetype decodedLength = m_pad.decodedLength(i);
+        button->setToolTip(grabToolTip(i, decodedLength));
+        if (LengthLimit::limitOf(i) > 0)
+            button->setOverLimit(LengthLimit::over(i, decodedLength) > 0);
     }
 }
 

@@ -79,11 +79,6 @@ public:
     QAction *mnuEmailAuthor() const { return m_mnuEmailAuthor; }
     QAction *mnuExit() const { return m_mnuExit; }
 
-    // The tooltip of grab button index: its PAD field and, once a file is loaded, how
-    // many characters it would copy; whether a Shift+click copies something else, and how
-    // many characters a description is over its limit.
-    QString grabToolTip(int index) const;
-
 signals:
     // A PAD file was read into PadText from path, by a choice from the list or a drop.
     void padLoaded(const QString &path);
@@ -104,8 +99,12 @@ private:
     void createControls();
     void createMenu();
     bool handleGrabMouse(int index, QEvent *event);
-    void updateToolTips();
-    void updateLimitMarks();
+    // The grab buttons' tooltips and limit marks. A tooltip names the button's PAD field
+    // and, once a file is loaded, says how many characters it would copy; whether a
+    // Shift+click copies something else, and how many characters a description is over its
+    // limit (decodedLength is the field's length decoded).
+    void updateFieldHints();
+    QString grabToolTip(int index, qsizetype decodedLength) const;
     void showPadName(const QString &name);
     void addDroppedPads();
     void grab(int index, FieldForm form);
@@ -113,8 +112,7 @@ private:
     Clipboard &m_clipboard;
     PadFields &m_pad;
     LocalPads &m_localPads;
-    bool m_loaded = false;
-    FileName m_loadedEntry;                 // the file PadText was last read from
+    std::optional<FileName> m_loadedEntry;  // the file PadText was last read from
     std::optional<QStringList> m_dragPaths; // the PAD files of the drag over the bar
     QStringList m_droppedPaths;             // dropped, to be added once the drop is answered
     QTimer m_addDropped;                    // started by a drop, runs once

@@ -73,8 +73,7 @@ int freePixels(const QFont &font, const QString &caption, const QSize &contents)
 } // namespace
 
 GrabButton::GrabButton(int index, QWidget *parent)
-    : QLabel(QString::fromLatin1(GrabTable[static_cast<size_t>(index)].caption), parent),
-      m_index(index)
+    : QLabel(QString::fromLatin1(GrabTable[static_cast<size_t>(index)].caption), parent)
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(grabButtonAccessible);

@@ -20,8 +20,6 @@ public:
 
     GrabButton(int index, QWidget *parent = nullptr);
 
-    int index() const { return m_index; }
-
     // Marks the caption as too long for its form, or not.
     void setOverLimit(bool over);
     bool isOverLimit() const { return m_overLimit; }
@@ -36,6 +34,5 @@ signals:
     void pressedByAssistiveTechnology();
 
 private:
-    int m_index;
     bool m_overLimit = false;
 };
