@@ -133,9 +133,6 @@ public:
     virtual CopyOutcome copyToNewFile(const QString &source, const QString &target) = 0;
 
     // --- Where the program and its files are -------------------------------------------
-    // The folder that holds the program, without a separator at its end; empty when its
-    // path cannot be spelled. The help file is looked for there.
-    virtual QString programFolder() const = 0;
     // Where Quillet.ini and "Local PADs" are, decided once at start-up.
     virtual FileLocations fileLocations() const = 0;
     virtual QString currentDirectory() const = 0;

@@ -129,8 +129,7 @@ FileLocations FileLocations::decide(const Inputs &inputs)
         qCWarning(lcPlatform) << "the program folder" << inputs.programFolder
                               << "is not valid text; using the user's folders";
 
-    locations.settingsFolder =
-        joined(userBase(inputs.configHome, inputs.home, QStringLiteral(".config")), UserFolderName);
+    locations.settingsFolder = joined(configBase(inputs), UserFolderName);
     locations.dataFolder = joined(
         userBase(inputs.dataHome, inputs.home, QStringLiteral(".local/share")), UserFolderName);
     return locations;

@@ -32,7 +32,7 @@ struct FileLocations
 
     // The program's own folder, without a separator at its end. Empty when its path cannot
     // be spelled as text (bytes that are not UTF-8): then nothing is looked up beside the
-    // program.
+    // program. The help file is looked for there.
     QString programFolder;
     // The folder of Quillet.ini and the folder that holds "Local PADs".
     QString settingsFolder;

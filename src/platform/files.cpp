@@ -158,33 +158,12 @@ ReadResult readOpenFile(int fd, qint64 maxSize)
     }
 }
 
-QString errnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // Closes fd, keeping errno as it was.
 void closeKeepingErrno(int fd)
 {
     const int saved = errno;
     ::close(fd);
     errno = saved;
-}
-
-// Writes all of data to fd; false with errno set on failure.
-bool writeAll(int fd, const char *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t done = ::write(fd, data, size);
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += done;
-        size -= size_t(done);
-    }
-    return true;
 }
 
 // Gives temp the name target unless target exists; errno as link() or rename() set it.
@@ -202,6 +181,31 @@ bool nameWithoutReplacing(const char *temp, const char *target)
 } // namespace
 
 namespace Files {
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool writeAll(int fd, const char *data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        // A write that takes nothing would take nothing again: the disk is full.
+        if (written == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
 
 bool exists(const QString &path)
 {
@@ -354,7 +358,7 @@ CopyOutcome copyToNewFile(const QString &source, const QString &target)
             }
             if (got == 0)
                 return true;
-            if (!writeAll(out, buffer, size_t(got)))
+            if (!writeAll(out, buffer, got))
                 return false;
         }
     };

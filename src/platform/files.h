@@ -40,4 +40,9 @@ constexpr qint64 NoSizeLimit = std::numeric_limits<qint64>::max();
 ReadResult readWholeFile(const QByteArray &nativePath, qint64 maxSize = NoSizeLimit);
 ReadResult readWholeFile(const QString &path, qint64 maxSize = NoSizeLimit);
 CopyOutcome copyToNewFile(const QString &source, const QString &target);
+
+// Writes all of data to fd, again after an interruption; false with errno set on failure.
+bool writeAll(int fd, const char *data, qsizetype size);
+// The system's words for an errno value.
+QString errnoText(int error);
 } // namespace Files

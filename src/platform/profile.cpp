@@ -10,7 +10,6 @@
 #include <QtEndian>
 
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -323,29 +322,9 @@ void applyValue(IniText &ini, const ProfileValue &v)
     }
 }
 
-bool writeAll(int fd, const char *data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size_t(size));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (written == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        data += written;
-        size -= written;
-    }
-    return true;
-}
-
 QString errnoText(const char *what, int code = errno)
 {
-    return QString::fromLatin1(what) + QStringLiteral(": ") +
-           QString::fromLocal8Bit(std::strerror(code));
+    return QString::fromLatin1(what) + QStringLiteral(": ") + Files::errnoText(code);
 }
 
 // Our temporary files beside target: "." + its name + ".tmp-" + hexadecimal digits.
@@ -361,21 +340,17 @@ bool isTemporaryOf(QByteArrayView name, QByteArrayView prefix)
     return true;
 }
 
-// Removes the temporary files that killed writes left beside target. A writer that still
-// runs holds a lock on its file from the moment it made it until the file has taken the
-// target's place; a file of ours that is unlocked and older than a few seconds has no
+// Removes the temporary files that killed writes left beside target (named base, in folder). A
+// writer that still runs holds a lock on its file from the moment it made it until the file has
+// taken the target's place; a file of ours that is unlocked and older than a few seconds has no
 // writer any more. Files of other users and anything else are left alone.
-void removeStaleTemporaries(const QByteArray &target)
+void removeStaleTemporaries(const QByteArray &folder, const QByteArray &base)
 {
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0    ? QByteArrayLiteral(".")
-                              : slash == 0 ? QByteArrayLiteral("/")
-                                           : target.left(slash);
     DIR *dir = ::opendir(folder.constData());
     if (!dir)
         return;
     const int dirFd = ::dirfd(dir);
-    const QByteArray prefix = '.' + target.mid(slash + 1) + ".tmp-";
+    const QByteArray prefix = '.' + base + ".tmp-";
     const time_t now = ::time(nullptr);
     while (const dirent *entry = ::readdir(dir)) {
         if (!isTemporaryOf(QByteArrayView(entry->d_name), prefix))
@@ -401,10 +376,9 @@ void removeStaleTemporaries(const QByteArray &target)
 // Replaces the file at target with data through a temporary file in the same folder, so
 // that a crash or a full disk leaves either the old file or the new one, never a torn
 // one. On failure the temporary file is removed and the old file is untouched.
-bool replaceFile(const QByteArray &folder, const QByteArray &target, const QByteArray &data,
-                 const struct stat *old, QString *error)
+bool replaceFile(const QByteArray &folder, const QByteArray &base, const QByteArray &target,
+                 const QByteArray &data, const struct stat *old, QString *error)
 {
-    const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -437,7 +411,7 @@ bool replaceFile(const QByteArray &folder, const QByteArray &target, const QByte
         if (!failed && ::geteuid() == 0 && (old->st_uid != 0 || old->st_gid != 0))
             (void)::fchown(fd, old->st_uid, old->st_gid);
     }
-    if (!failed && !writeAll(fd, data.constData(), data.size()))
+    if (!failed && !Files::writeAll(fd, data.constData(), data.size()))
         fail("cannot write the temporary file");
     if (!failed && ::fsync(fd) != 0)
         fail("cannot flush the temporary file to disk");
@@ -486,6 +460,7 @@ bool writeValues(const QList<ProfileValue> &values, const QString &filePath, QSt
     const QByteArray folder = slash < 0    ? QByteArrayLiteral(".")
                               : slash == 0 ? QByteArrayLiteral("/")
                                            : target.left(slash);
+    const QByteArray base = target.mid(slash + 1);
 
     struct stat old;
     const bool hadFile = ::stat(target.constData(), &old) == 0;
@@ -520,10 +495,10 @@ bool writeValues(const QList<ProfileValue> &values, const QString &filePath, QSt
         applyValue(ini, v);
     const QByteArray result = toBytes(ini);
 
-    removeStaleTemporaries(target);
+    removeStaleTemporaries(folder, base);
     if (hadFile && result == data)
         return true;
-    return replaceFile(folder, target, result, hadFile ? &old : nullptr, error);
+    return replaceFile(folder, base, target, result, hadFile ? &old : nullptr, error);
 }
 
 } // namespace

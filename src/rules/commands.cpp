@@ -65,13 +65,14 @@ bool isFile(Desktop &desktop, const QString &path)
 
 QString helpTarget(Desktop &desktop)
 {
-    const QString program = desktop.programFolder();
+    const FileLocations locations = desktop.fileLocations();
+    const QString &program = locations.programFolder;
     QString helpFile;
     if (!program.isEmpty())
         helpFile = program + u'/' + HelpFileName;
     if (!helpFile.isEmpty() && isFile(desktop, helpFile))
         return helpFile;
-    QStringList folders = desktop.fileLocations().docFolders;
+    QStringList folders = locations.docFolders;
     if (!program.isEmpty())
         folders.prepend(program);
     for (const QString &folder : std::as_const(folders)) {

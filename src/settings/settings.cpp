@@ -3,6 +3,7 @@
 
 #include "rules/placement.h"
 #include "platform/conversions.h"
+#include "platform/filelocations.h"
 #include "platform/logging.h"
 #include "platform/profile.h"
 
@@ -58,7 +59,7 @@ bool onSomeScreen(const TwipsRect &bar, const QList<QRectF> &screens)
 
 QString filePath(const QString &settingsFolder)
 {
-    return settingsFolder + QStringLiteral("/Quillet.ini");
+    return settingsFolder + u'/' + FileLocations::SettingsFileName;
 }
 
 ProfileAccess ProfileAccess::system()

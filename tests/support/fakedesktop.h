@@ -45,7 +45,6 @@ public:
     ReadResult readWholeFile(const QByteArray &path, qint64 maxSize) override;
     CopyOutcome copyToNewFile(const QString &source, const QString &target) override;
 
-    QString programFolder() const override { return folder; }
     // Portable in the program folder unless a test sets locations.
     FileLocations fileLocations() const override
     {

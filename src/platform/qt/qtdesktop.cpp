@@ -89,11 +89,6 @@ CopyOutcome QtDesktop::copyToNewFile(const QString &source, const QString &targe
     return Files::copyToNewFile(source, target);
 }
 
-QString QtDesktop::programFolder() const
-{
-    return m_locations.programFolder;
-}
-
 FileLocations QtDesktop::fileLocations() const
 {
     return m_locations;

@@ -35,7 +35,6 @@ public:
     ReadResult readWholeFile(const QByteArray &path, qint64 maxSize) override;
     CopyOutcome copyToNewFile(const QString &source, const QString &target) override;
 
-    QString programFolder() const override;
     FileLocations fileLocations() const override;
     QString currentDirectory() const override;
 

@@ -49,8 +49,8 @@ SignalPipe::SignalPipe(QObject *parent) : QObject(parent)
         g_sockets[0] = g_sockets[1] = -1;
         return;
     }
-    m_notifier = new QSocketNotifier(g_sockets[1], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &SignalPipe::onReadable);
+    auto *notifier = new QSocketNotifier(g_sockets[1], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &SignalPipe::onReadable);
     g_owner = this;
     setDisposition(onSignal);
 }

@@ -3,8 +3,6 @@
 
 #include <QObject>
 
-class QSocketNotifier;
-
 // Turns SIGTERM, SIGINT and SIGHUP into terminationRequested(), emitted from the event
 // loop, instead of ending the process at once: the handler only writes a byte to a socket
 // pair (async-signal-safe), and a socket notifier reads the other end.
@@ -19,15 +17,9 @@ public:
     explicit SignalPipe(QObject *parent = nullptr);
     ~SignalPipe() override;
 
-    // False when the socket pair could not be made; the signals then keep their default
-    // action.
-    bool isActive() const { return m_notifier != nullptr; }
-
 signals:
     void terminationRequested();
 
 private:
     void onReadable();
-
-    QSocketNotifier *m_notifier = nullptr;
 };
