@@ -10,7 +10,6 @@
 #include <QThread>
 
 #include <atomic>
-#include <limits>
 #include <functional>
 #include <memory>
 

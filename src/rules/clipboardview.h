@@ -6,8 +6,6 @@
 #include <functional>
 #include <optional>
 
-// Which way the clipboard text bar's text slides while an arrow button is held: Left brings
-// its end into view, Right takes it back towards its start.
 // What one sample of the clipboard found, worked out where the text was read (off the
 // user-interface thread, for a text of megabytes) and then taken by the view.
 struct ClipboardSample
@@ -18,6 +16,8 @@ struct ClipboardSample
     double width = 0;     // its width in twips, when changed; the view widens it to M
 };
 
+// Which way the clipboard text bar's text slides while an arrow button is held: Left brings
+// its end into view, Right takes it back towards its start.
 enum class SlideDirection {
     None,
     Left,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "rules/textlayout.h"
 
+#include "rules/clipboardview.h"
 #include "rules/textmetrics.h"
 
 #include <algorithm>
@@ -14,7 +15,8 @@ constexpr qsizetype MaxPieceOverrun = 64; // how far a piece may grow to keep a 
 constexpr qsizetype PiecesPerCancelCheck = 64;
 constexpr float NotMeasured = -1;
 constexpr float NeedsShaping = -2;
-constexpr char16_t Del = 0x7f;
+// The mark that stands for a line break (CR and LF each become it).
+constexpr char16_t Del = ClipboardView::LineBreak.unicode();
 constexpr char16_t Tab = 0x09;
 
 // Characters that Qt draws with their own advance, without shaping, when the font

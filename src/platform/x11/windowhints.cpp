@@ -11,8 +11,6 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
 // The bars are override-redirect windows (Qt::BypassWindowManagerHint). Measured under
