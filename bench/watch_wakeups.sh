@@ -5,8 +5,9 @@
 # (voluntary context switches of all its threads, from /proc) are counted for SECONDS
 # (default 20) with no PAD file loaded, then again with one loaded and watched. The watch
 # is inotify, which costs no wakeup while the file stays as it is: both counts should be the
-# same (the clipboard text bar's timers make the rest). Then the file is rewritten through a
-# rename and the time until the bar copies the new title is printed.
+# same, and next to none: nothing in the program wakes while nothing changes. Then the
+# file is rewritten through a rename and the time until the bar copies the new title is
+# printed.
 # Usage: watch_wakeups.sh QUILLET_BINARY [SECONDS]
 set -uo pipefail
 
