@@ -5,6 +5,7 @@
 #include "platform/autostart.h"
 #include "platform/x11/display.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -94,6 +95,11 @@ std::optional<int> runCommandLine(int argc, char **argv)
                                                  : QStringLiteral("\"\n")));
             return 1;
         }
+        // Qt opens the display that -display names without telling DISPLAY; the clipboard
+        // reader's own connection and the programs the shell opens go by DISPLAY, so it
+        // must name the same display.
+        if (!line.display.isEmpty())
+            qputenv("DISPLAY", QFile::encodeName(line.display));
     }
     return std::nullopt;
 }

@@ -98,8 +98,10 @@ quillet_start_display "$E2E_TMP/display" "${E2E_SCREEN_W}x${E2E_SCREEN_H}x24" ||
     fail "no virtual display"
 
 E2E_RUNS=0
-# Commands put before the program by e2e_start (a tracer, say); empty by default.
+# Commands put before the program by e2e_start (a tracer, say), and arguments given to
+# it; empty by default.
 E2E_WRAP=()
+E2E_ARGS=()
 # e2e_start [ENV=VALUE...]: starts quillet from the program folder's copy in the background,
 # in its own working folder, and sets E2E_PID (the wrapper's, when E2E_WRAP is set). Its
 # output goes to quillet-N.log.
@@ -110,7 +112,7 @@ e2e_start() {
         unset WAYLAND_DISPLAY SESSION_MANAGER
         exec env QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$E2E_RUNTIME" HOME="$E2E_HOME" \
             DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_TMP/no-session-bus" "$@" \
-            ${E2E_WRAP[@]+"${E2E_WRAP[@]}"} "$E2E_PROG/quillet"
+            ${E2E_WRAP[@]+"${E2E_WRAP[@]}"} "$E2E_PROG/quillet" ${E2E_ARGS[@]+"${E2E_ARGS[@]}"}
     ) >"$E2E_TMP/quillet-$E2E_RUNS.log" 2>&1 &
     E2E_PID=$!
     E2E_PIDS+=("$E2E_PID")

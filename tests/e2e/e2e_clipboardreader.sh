@@ -4,7 +4,7 @@
 # never answers, answers late, sends a large text in increments or stalls half way, offers
 # only Latin-1 STRING or no text at all. The bars stay responsive throughout, a failed read
 # empties the clipboard text bar, the next change shows again, and a late answer never
-# replaces a newer text.
+# replaces a newer text. Started with -display, the reader reads the display it names.
 # What the bar shows is read from screenshots of its viewport, and the number of characters
 # it shows from the program's clipboard log (QT_LOGGING_RULES).
 # Usage: e2e_clipboardreader.sh QUILLET_BINARY LIB_SH FIXTURE_FOLDER (and E2E_CLIPOWNER)
@@ -143,5 +143,19 @@ e2e_wait 10 "the stalled owner did not stall" grep -q '^stalled' "$OWNER_OUT"
 e2e_wait 10 "the bar is not empty after an owner stalled" e2e_view_empty
 show 'After the hang' >/dev/null
 e2e_same_image "$AFTER" "$(e2e_stable_view_shot)" || fail "the bar does not show the text after a stalled owner"
+
+# --- Started with Qt's -display while DISPLAY names no display: the reader reads the
+# display the bars are on, rather than failing over to polling.
+quillet_stop_pid "$pid" 5
+E2E_ARGS=(-display "$DISPLAY")
+DISPLAY=:32767 e2e_start QT_LOGGING_RULES="quillet.clipboard=true"
+E2E_ARGS=()
+pid=$E2E_PID
+LOG="$E2E_TMP/quillet-$E2E_RUNS.log"
+ct=$(e2e_clipbar "$pid") || exit 1
+e2e_viewport "$ct"
+show 'Read on the display given' >/dev/null
+grep -aq 'clipboard reader: change .*: 25 characters' "$LOG" ||
+    fail "with -display the clipboard reader did not read the bars' display"
 
 note "passed"
