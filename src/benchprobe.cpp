@@ -64,8 +64,9 @@ BenchProbe::BenchProbe(QuilletApp &app)
 
 bool BenchProbe::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_framed && event->type() == QEvent::Paint) {
-        m_framed = true;
+    if (event->type() == QEvent::Paint) {
+        // Only the first frame counts: the bar's events need not pass here any more.
+        watched->removeEventFilter(this);
         // Written once the paint is done and the frame has gone to the screen.
         QTimer::singleShot(0, this, [this] { write("frame", rssKilobytes()); });
     }

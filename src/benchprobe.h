@@ -35,5 +35,4 @@ private:
     QTimer m_lagTimer;
     QElapsedTimer m_sinceTick;
     qint64 m_cpuAtTick = 0;
-    bool m_framed = false;
 };
