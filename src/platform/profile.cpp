@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <dirent.h>
@@ -305,6 +306,18 @@ void applyValue(IniText &ini, const ProfileValue &v)
     const QByteArray end = lineEndOf(ini);
     const QByteArray keyLine = key.toByteArray() + '=' + v.value;
     const Location at = locate(lines, section, key);
+    if (v.remove) {
+        if (at.keyLine < 0)
+            return;
+        // Every line of the key in the section goes, so that no later duplicate comes to
+        // light in its place.
+        for (qsizetype i = at.lastKeyLine; i >= at.keyLine; --i) {
+            const Parsed p = parseLine(lines[i].text);
+            if (p.kind == Kind::Key && equalsNoCase(p.name, key))
+                lines.removeAt(i);
+        }
+        return;
+    }
     if (at.sectionLine < 0) {
         if (!lines.isEmpty() && lines.back().end.isEmpty())
             lines.back().end = end;
@@ -524,6 +537,36 @@ QByteArray GetPrivateProfileStringA(const QByteArray &section, const QByteArray 
     if (at.keyLine < 0)
         return cut(fallback, size);
     return cut(unquote(parseLine(ini.lines[at.keyLine].text).value), size);
+}
+
+QList<QByteArray> profileSectionKeys(const QByteArray &section, const QString &filePath)
+{
+    QList<QByteArray> keys;
+    const QByteArrayView wanted = trimBlanks(section);
+    if (wanted.isEmpty())
+        return keys;
+    const ReadResult read = Files::readWholeFile(filePath);
+    if (!read.ok())
+        return keys;
+    const IniText ini = parseText(read.bytes);
+    bool inSection = false;
+    for (const Line &line : ini.lines) {
+        const Parsed p = parseLine(line.text);
+        if (p.kind == Kind::Section) {
+            if (inSection)
+                break;
+            inSection = equalsNoCase(p.name, wanted);
+            continue;
+        }
+        if (!inSection || p.kind != Kind::Key || p.name.isEmpty())
+            continue;
+        const bool seen = std::any_of(keys.cbegin(), keys.cend(), [&](const QByteArray &k) {
+            return equalsNoCase(k, p.name);
+        });
+        if (!seen)
+            keys.append(p.name.toByteArray());
+    }
+    return keys;
 }
 
 bool WritePrivateProfileStringA(const QByteArray &section, const QByteArray &key,

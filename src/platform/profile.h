@@ -31,12 +31,21 @@ QByteArray GetPrivateProfileStringA(const QByteArray &section, const QByteArray 
 bool WritePrivateProfileStringA(const QByteArray &section, const QByteArray &key,
                                 const QByteArray &value, const QString &filePath);
 
+// The keys of the first section of that name, in the file's order and spelling; a key that
+// comes twice is listed once, where it comes first (the first one is the one that is read).
+// Empty when the file or the section is missing. Like GetPrivateProfileStringA with no key
+// on the desktop it stands in for.
+QList<QByteArray> profileSectionKeys(const QByteArray &section, const QString &filePath);
+
 // One value for writeProfileValues.
 struct ProfileValue
 {
     QByteArray section;
     QByteArray key;
     QByteArray value;
+    // Instead of setting the key, removes its lines from the section (nothing when it is
+    // missing).
+    bool remove = false;
     bool operator==(const ProfileValue &) const = default;
 };
 

@@ -121,6 +121,10 @@ private slots:
     void writeRefusesUnfindableNames_data();
     void writeRefusesUnfindableNames();
     void writeKeepsModeAndLink();
+    void sectionKeys_data();
+    void sectionKeys();
+    void removeKey_data();
+    void removeKey();
 
     void batchEqualsSingleWrites_data();
     void batchEqualsSingleWrites();
@@ -385,6 +389,69 @@ void TestProfile::write()
     QVERIFY(WritePrivateProfileStringA(section, key, value, m_ini));
     QCOMPARE(readBytes(m_ini), after);
     QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("Quillet.ini")});
+}
+
+void TestProfile::sectionKeys_data()
+{
+    QTest::addColumn<QByteArray>("content"); // null: no file
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QList<QByteArray>>("keys");
+
+    QTest::newRow("no file") << QByteArray() << QByteArray("Fill Orders") << QList<QByteArray>{};
+    QTest::newRow("no section") << QByteArray("[A]\nk=1\n") << QByteArray("Fill Orders")
+                                << QList<QByteArray>{};
+    QTest::newRow("keys in order, spelling kept, comments and stray lines skipped")
+        << QByteArray("[A]\nz=0\n[fill ORDERS]\n; c\n Site B = x\nstray\nsite a=y\n[C]\nq=1\n")
+        << QByteArray("Fill Orders") << QList<QByteArray>{"Site B", "site a"};
+    QTest::newRow("a duplicated key once, first spelling")
+        << QByteArray("[A]\nk=1\nK=2\nj=3\n") << QByteArray("a")
+        << QList<QByteArray>{"k", "j"};
+    QTest::newRow("only the first section of the name")
+        << QByteArray("[A]\nk=1\n[B]\n[A]\nj=2\n") << QByteArray("A")
+        << QList<QByteArray>{"k"};
+    QTest::newRow("empty key skipped") << QByteArray("[A]\n=1\nk=2\n") << QByteArray("A")
+                                       << QList<QByteArray>{"k"};
+    QTest::newRow("CRLF, 8-bit name") << QByteArray("[A]\r\nk\xe9=1\r\n") << QByteArray("A")
+                                      << QList<QByteArray>{"k\xe9"};
+}
+
+void TestProfile::sectionKeys()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, section);
+    QFETCH(QList<QByteArray>, keys);
+    if (!content.isNull())
+        writeBytes(m_ini, content);
+    QCOMPARE(profileSectionKeys(section, m_ini), keys);
+}
+
+void TestProfile::removeKey_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("the key's line goes, the rest stays")
+        << QByteArray("[A]\nx=1\n; c\nk=2\ny=3\n[B]\nk=4\n") << QByteArray("K")
+        << QByteArray("[A]\nx=1\n; c\ny=3\n[B]\nk=4\n");
+    QTest::newRow("duplicates go too") << QByteArray("[A]\nk=1\nx=0\nk=2\n") << QByteArray("k")
+                                       << QByteArray("[A]\nx=0\n");
+    QTest::newRow("missing key: file unchanged")
+        << QByteArray("[A]\nx=1\n") << QByteArray("k") << QByteArray("[A]\nx=1\n");
+    QTest::newRow("missing section: nothing added")
+        << QByteArray("[B]\nk=1\n") << QByteArray("k") << QByteArray("[B]\nk=1\n");
+    QTest::newRow("CRLF") << QByteArray("[A]\r\nk=1\r\nx=2\r\n") << QByteArray("k")
+                          << QByteArray("[A]\r\nx=2\r\n");
+}
+
+void TestProfile::removeKey()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, after);
+    writeBytes(m_ini, before);
+    QVERIFY(writeProfileValues({{"A", key, QByteArray(), true}}, m_ini));
+    QCOMPARE(readBytes(m_ini), after);
 }
 
 // The six values of the settings, in the order they are saved.
