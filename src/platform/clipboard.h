@@ -35,6 +35,13 @@ public:
     virtual bool clear() = 0;
     // Puts text on the clipboard (also the empty text). False when it could not be done.
     virtual bool setText(const QString &text) = 0;
+    // Offers text as the primary selection too, which some terminals paste with
+    // Shift+Insert. False where the desktop has no such selection.
+    virtual bool setSelectionText(const QString &text)
+    {
+        Q_UNUSED(text);
+        return false;
+    }
 
     // True when the clipboard reads its text by itself after every change (this program's
     // and other programs') and reports each by textRead(). Otherwise nothing is read until

@@ -39,3 +39,10 @@ void FakeClipboard::report(quint64 of, const std::optional<QString> &text)
     m_latest = change;
     emit textRead({of, text});
 }
+
+bool FakeClipboard::setSelectionText(const QString &text)
+{
+    log << QStringLiteral("selection:") + text;
+    selection = text;
+    return true;
+}

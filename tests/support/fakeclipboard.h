@@ -19,6 +19,7 @@ public:
 
     bool clear() override;
     bool setText(const QString &text) override;
+    bool setSelectionText(const QString &text) override;
     bool readsByItself() const override { return notifies; }
     void read() override;
     quint64 latestChange() const override { return m_latest.load(); }
@@ -36,7 +37,8 @@ public:
     bool clearFails = false;
     int reads = 0;
     quint64 change = 0; // the last change reported
-    QStringList log;    // "clear", "set:<text>"
+    QStringList log;    // "clear", "set:<text>", "selection:<text>"
+    std::optional<QString> selection; // the primary selection
 
 private:
     std::atomic<quint64> m_latest{0};

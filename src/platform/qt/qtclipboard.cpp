@@ -18,6 +18,15 @@ bool QtClipboard::setText(const QString &text)
     return true;
 }
 
+bool QtClipboard::setSelectionText(const QString &text)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        return false;
+    clipboard->setText(text, QClipboard::Selection);
+    return true;
+}
+
 void QtClipboard::read()
 {
     emit textRead({++m_change, QGuiApplication::clipboard()->text()});

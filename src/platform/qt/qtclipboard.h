@@ -17,6 +17,7 @@ public:
 
     bool clear() override;
     bool setText(const QString &text) override;
+    bool setSelectionText(const QString &text) override;
     bool readsByItself() const override { return false; }
     // Reads at once and emits textRead() before it returns. Never fails: Qt hands back the
     // empty text when the clipboard cannot be read.

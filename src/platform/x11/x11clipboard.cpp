@@ -42,6 +42,15 @@ bool X11Clipboard::setText(const QString &text)
     return true;
 }
 
+bool X11Clipboard::setSelectionText(const QString &text)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        return false;
+    clipboard->setText(text, QClipboard::Selection);
+    return true;
+}
+
 quint64 X11Clipboard::latestChange() const
 {
     return m_reader->latestChange();
