@@ -8,6 +8,7 @@
 #include "platform/twips.h"
 #include "platform/unix/signalpipe.h"
 #include "platform/x11/x11clipboard.h"
+#include "platform/x11/x11keyboard.h"
 
 #ifdef QUILLET_BENCH_PROBE
 #include "benchprobe.h"
@@ -49,7 +50,9 @@ int main(int argc, char *argv[])
     if (!clipboard)
         clipboard = std::make_unique<QtClipboard>();
     QtFileWatcher watcher;
-    QuilletApp quillet(desktop, *clipboard, watcher, &termination);
+    // Keystrokes into other programs' forms and the global keys, on X11 only.
+    std::unique_ptr<Keyboard> keyboard = X11Keyboard::create();
+    QuilletApp quillet(desktop, *clipboard, watcher, &termination, nullptr, keyboard.get());
 #ifdef QUILLET_BENCH_PROBE
     BenchProbe probe(quillet);
 #endif

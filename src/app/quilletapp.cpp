@@ -7,12 +7,17 @@
 #include "platform/appinfo.h"
 #include "platform/desktop.h"
 #include "platform/filewatcher.h"
+#include "platform/keyboard.h"
 #include "platform/unix/signalpipe.h"
 #include "settings/settings.h"
 
 #include <QAction>
+#include <QInputDialog>
 #include <QApplication>
 #include <QCursor>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QThread>
 
@@ -42,10 +47,12 @@ QtMessageHandler g_previousHandler = nullptr;
 } // namespace
 
 QuilletApp::QuilletApp(Desktop &desktop, Clipboard &clipboard, FileWatcher &watcher,
-                       SignalPipe *termination, QObject *parent)
+                       SignalPipe *termination, QObject *parent, Keyboard *keyboard)
     : QObject(parent), m_desktop(desktop), m_localPads(desktop), m_placement(*this),
       m_saver(
-          m_saveTimer, [this] { return Settings::rows(m_placement); },
+          m_saveTimer,
+          // The six rows first; the fill settings, in sections of their own, after them.
+          [this] { return Settings::rows(m_placement) + m_filler->settings().rows(); },
           [this](const SettingsSaver::Rows &rows) {
               return Settings::writeRows(rows, settingsPath());
           })
@@ -79,6 +86,15 @@ QuilletApp::QuilletApp(Desktop &desktop, Clipboard &clipboard, FileWatcher &watc
     m_clipBar = std::make_unique<FrmClipboardText>(clipboard);
     connectClipboardBar();
     m_padBar->setPressedCursor(QCursor(m_clipBar->windowIcon().pixmap(32, 32)));
+
+    if (!keyboard) {
+        m_noKeyboard = std::make_unique<NoKeyboard>();
+        keyboard = m_noKeyboard.get();
+    }
+    m_filler = std::make_unique<FormFiller>(
+        *keyboard, clipboard, desktop, m_pad,
+        [this](const QString &suggestion) { return askOrderName(suggestion); });
+    connectFiller();
 }
 
 QuilletApp::~QuilletApp()
@@ -105,6 +121,11 @@ void QuilletApp::start()
         return;
     // Places, the clipboard text bar's visibility and the docking.
     Settings::RestoreSettings(m_placement, settingsPath());
+    FillSettings fill = FillSettings::read(settingsPath());
+    const QByteArray lastFile = fill.lastPadFile;
+    m_filler->begin(std::move(fill));
+    m_padBar->reopenPad(lastFile);
+    showFillState();
     showPadBar();
     m_saver.begin();
 }
@@ -144,6 +165,76 @@ void QuilletApp::connectPadBar()
     connect(bar->mnuEmailAuthor(), &QAction::triggered, this,
             [this] { Commands::emailAuthor(m_desktop); });
     connect(bar->mnuExit(), &QAction::triggered, this, &QuilletApp::closeProgram);
+}
+
+void QuilletApp::connectFiller()
+{
+    FrmLocalPADs *bar = m_padBar.get();
+    FormFiller *filler = m_filler.get();
+    connect(bar, &FrmLocalPADs::padLoaded, this, [this](const QString &path) {
+        m_filler->settings().lastPadFile = QFile::encodeName(QFileInfo(path).fileName());
+        m_filler->padLoaded();
+        m_saver.stateChanged();
+    });
+    connect(bar, &FrmLocalPADs::fieldGrabbed, filler, &FormFiller::fieldCopied);
+    connect(bar, &FrmLocalPADs::nameClicked, filler, &FormFiller::nameClicked);
+    connect(bar, &FrmLocalPADs::fillOrderChosen, filler, &FormFiller::chooseOrder);
+    connect(bar, &FrmLocalPADs::fillOrderDeleted, filler, &FormFiller::deleteOrder);
+    connect(filler, &FormFiller::markChanged, bar, &FrmLocalPADs::setNextButton);
+    connect(filler, &FormFiller::statusChanged, bar, &FrmLocalPADs::setFillStatus);
+    connect(filler, &FormFiller::settingsChanged, this, [this] {
+        showFillState();
+        m_saver.stateChanged();
+    });
+
+    connect(bar->mnuPasteOnClick(), &QAction::triggered, this, [this](bool on) {
+        m_filler->setPasteOnClick(on);
+        showFillState();
+    });
+    connect(bar->mnuTabAfterPaste(), &QAction::triggered, filler, &FormFiller::setTabAfterPaste);
+    connect(bar->mnuCopyDecoded(), &QAction::triggered, filler, &FormFiller::setCopyDecoded);
+    connect(bar->mnuFieldKeys(), &QAction::triggered, this, [this](bool on) {
+        m_filler->setFieldKeys(on);
+        showFillState();
+    });
+    connect(bar->mnuRecordFillOrder(), &QAction::triggered, this, [this] {
+        if (m_filler->isRecording())
+            m_filler->stopRecording();
+        else
+            m_filler->startRecording();
+        showFillState();
+    });
+}
+
+// The menu follows the fill settings: the options' checks, the key's name, the recording
+// and the orders.
+void QuilletApp::showFillState()
+{
+    FrmLocalPADs *bar = m_padBar.get();
+    const FillSettings &s = m_filler->settings();
+    bar->mnuPasteOnClick()->setChecked(s.pasteOnClick);
+    bar->mnuTabAfterPaste()->setChecked(s.tabAfterPaste);
+    bar->mnuCopyDecoded()->setChecked(s.copyDecoded);
+    bar->setCopyDecoded(s.copyDecoded);
+    bar->mnuFieldKeys()->setChecked(s.fieldKeys);
+    bar->mnuFieldKeys()->setText(FrmLocalPADs::fieldKeysCaption(s.nextFieldKey));
+    bar->mnuRecordFillOrder()->setText(FrmLocalPADs::recordCaption(m_filler->isRecording()));
+    QStringList names;
+    for (const FillOrder &order : s.orders)
+        names << order.name;
+    bar->setFillOrders(names, s.activeOrder);
+}
+
+std::optional<QString> QuilletApp::askOrderName(const QString &suggestion)
+{
+    bool ok = false;
+    const QString name = QInputDialog::getText(
+        nullptr, AppInfo::Title,
+        QStringLiteral("Name of this fill order (the site's name, say):"), QLineEdit::Normal,
+        suggestion, &ok);
+    if (!ok)
+        return std::nullopt;
+    return name;
 }
 
 void QuilletApp::connectClipboardBar()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "app/formfiller.h"
 #include "pad/localpads.h"
 #include "pad/padfields.h"
 #include "rules/barhost.h"
@@ -19,6 +20,7 @@ class Desktop;
 class FileWatcher;
 class FrmClipboardText;
 class FrmLocalPADs;
+class Keyboard;
 class QMenu;
 class QSessionManager;
 class SignalPipe;
@@ -40,13 +42,16 @@ public:
     // SIGTERM, SIGINT and SIGHUP lead to closeProgram() from the event loop: through
     // termination, the program's pipe made before the previous-instance check, or without
     // one through a pipe of its own. watcher follows the loaded PAD file, which is read
-    // anew whenever it changes.
+    // anew whenever it changes. keyboard fills other programs' forms; without one no
+    // keystrokes can be sent.
     QuilletApp(Desktop &desktop, Clipboard &clipboard, FileWatcher &watcher,
-               SignalPipe *termination = nullptr, QObject *parent = nullptr);
+               SignalPipe *termination = nullptr, QObject *parent = nullptr,
+               Keyboard *keyboard = nullptr);
     ~QuilletApp() override;
 
-    // The rest of the start-up, in order: the PAD list is filled, the settings are applied
-    // and the PAD bar shows; from then on the settings are saved once the bars' state has
+    // The rest of the start-up, in order: the PAD list is filled, the settings are applied,
+    // the PAD file loaded at the last closing is loaded again (silently: a file that is
+    // gone leaves the bar empty) and the PAD bar shows; from then on the settings are saved once the bars' state has
     // settled after a change. A closing asked for while the folder report was open stops
     // the start-up after the report: nothing is read, written or shown, and isClosing()
     // tells the caller not to run the event loop.
@@ -64,6 +69,7 @@ public:
     FrmLocalPADs *padWindow() const { return m_padBar.get(); }
     FrmClipboardText *clipboardWindow() const { return m_clipBar.get(); }
     BarPlacement &placement() { return m_placement; }
+    FormFiller &filler() { return *m_filler; }
     QString settingsPath() const;
 
     // BarHost over the real windows.
@@ -87,6 +93,9 @@ protected:
     // Ends every running event loop, those of open message boxes and menus included; tests
     // replace it.
     virtual void endProgram();
+    // Asks for the name of a recorded fill order; nullopt when the user cancelled. Tests
+    // replace it.
+    virtual std::optional<QString> askOrderName(const QString &suggestion);
 
 private:
     // A handler that runs a placement rule which changes the bars' state, and then tells
@@ -94,6 +103,8 @@ private:
     std::function<void()> changing(void (BarPlacement::*rule)());
     void connectPadBar();
     void connectClipboardBar();
+    void connectFiller();
+    void showFillState();
     void padMouseDown(int button, double x, double y);
     void noteDragging();
     void onCommitDataRequest(QSessionManager &manager);
@@ -108,5 +119,7 @@ private:
     SettingsSaver m_saver;
     std::unique_ptr<FrmLocalPADs> m_padBar;
     std::unique_ptr<FrmClipboardText> m_clipBar;
+    std::unique_ptr<Keyboard> m_noKeyboard; // when none was given
+    std::unique_ptr<FormFiller> m_filler;
     bool m_closing = false;
 };

@@ -3,6 +3,7 @@
 
 #include "bars/dropdownlist.h"
 #include "bars/grabbutton.h"
+#include "bars/nextmark.h"
 #include "pad/lengthlimit.h"
 #include "rules/placement.h"
 #include "pad/localpads.h"
@@ -11,6 +12,7 @@
 #include "platform/x11/windowhints.h"
 #include "resources/icons.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -201,6 +203,19 @@ void FrmLocalPADs::createMenu()
         add("mnuDefaultStartupPosition", QStringLiteral("Default Startup Position"));
     m_mnuDocked = add("mnuDocked", Captions::docked(false));
     m_mnuContextMenu->addSeparator();
+    // Filling another program's form; every option is off until the user turns it on.
+    m_mnuPasteOnClick = add("mnuPasteOnClick", QStringLiteral("Paste on Click"));
+    m_mnuTabAfterPaste = add("mnuTabAfterPaste", QStringLiteral("Tab after Paste"));
+    m_mnuCopyDecoded = add("mnuCopyDecoded", QStringLiteral("Copy Decoded"));
+    m_mnuFieldKeys = add("mnuFieldKeys", fieldKeysCaption(QString()));
+    for (QAction *option : {m_mnuPasteOnClick, m_mnuTabAfterPaste, m_mnuCopyDecoded, m_mnuFieldKeys})
+        option->setCheckable(true);
+    m_mnuRecordFillOrder = add("mnuRecordFillOrder", recordCaption(false));
+    m_mnuFillOrders = new QMenu(QStringLiteral("Fill Orders"), m_mnuContextMenu);
+    m_mnuFillOrders->setObjectName(QStringLiteral("mnuFillOrders"));
+    m_mnuContextMenu->addMenu(m_mnuFillOrders)->setObjectName(QStringLiteral("mnuFillOrdersItem"));
+    setFillOrders({}, QString());
+    m_mnuContextMenu->addSeparator();
     m_mnuOpenLocalPADs = add("mnuOpenLocalPADs", QStringLiteral("Open Local PADs Folder"));
     m_mnuContextMenu->addSeparator();
     m_mnuHelp = add("mnuHelp", QStringLiteral("Help"));
@@ -234,14 +249,30 @@ void FrmLocalPADs::LoadLocalPadList()
 
 void FrmLocalPADs::LoadPad(int index)
 {
+    loadEntry(index, true);
+}
+
+bool FrmLocalPADs::reopenPad(const QByteArray &nativeName)
+{
+    const int index = nativeName.isEmpty() ? -1 : m_cmbLocalPADs->findData(nativeName);
+    if (index < 0 || !loadEntry(index, false))
+        return false;
+    m_cmbLocalPADs->setCurrentIndex(index);
+    return true;
+}
+
+bool FrmLocalPADs::loadEntry(int index, bool report)
+{
     if (index < 0 || index >= m_cmbLocalPADs->count())
-        return;
+        return false;
     const FileName entry{m_cmbLocalPADs->itemData(index).toByteArray(),
                          m_cmbLocalPADs->itemText(index)};
     // The name shows once the text is loaded, so that the bar never names a file whose
     // fields the buttons do not copy; a failed read was reported.
-    if (!m_localPads.LoadPad(entry, m_pad))
-        return;
+    const bool loaded = report ? m_localPads.LoadPad(entry, m_pad)
+                               : m_localPads.readPad(entry, m_pad) == ReadFailure::None;
+    if (!loaded)
+        return false;
     showPadName(entry.shown);
     m_loadedEntry = entry;
     for (QLabel *label : m_lblGrab)
@@ -249,6 +280,7 @@ void FrmLocalPADs::LoadPad(int index)
     m_lblLocalPADs->setEnabled(true);
     updateFieldHints();
     emit padLoaded(QFile::decodeName(m_localPads.nativeFilePath(entry.native)));
+    return true;
 }
 
 void FrmLocalPADs::reloadPad()
@@ -276,6 +308,64 @@ void FrmLocalPADs::addPads(const QStringList &paths)
 void FrmLocalPADs::addDroppedPads()
 {
     addPads(std::exchange(m_droppedPaths, QStringList()));
+}
+
+QString FrmLocalPADs::fieldKeysCaption(const QString &key)
+{
+    // The key shows where menus show shortcuts.
+    return key.isEmpty() ? QStringLiteral("Next-Field Keys")
+                         : QStringLiteral("Next-Field Keys\t") + key;
+}
+
+QString FrmLocalPADs::recordCaption(bool recording)
+{
+    return recording ? QStringLiteral("Stop Recording") : QStringLiteral("Record Fill Order...");
+}
+
+void FrmLocalPADs::setFillOrders(const QStringList &names, const QString &active)
+{
+    // The submenu may be filled anew from one of its own items' triggered(): the old items
+    // go once that has returned.
+    for (QAction *action : m_mnuFillOrders->actions()) {
+        m_mnuFillOrders->removeAction(action);
+        if (action->parent() == m_mnuFillOrders)
+            action->deleteLater();
+        if (QMenu *sub = action->menu())
+            sub->deleteLater();
+    }
+    if (m_fillOrderGroup)
+        m_fillOrderGroup->deleteLater();
+    auto *group = new QActionGroup(m_mnuFillOrders);
+    m_fillOrderGroup = group;
+    for (const QString &name : names) {
+        QAction *order = m_mnuFillOrders->addAction(name);
+        order->setCheckable(true);
+        order->setChecked(name == active);
+        group->addAction(order);
+        connect(order, &QAction::triggered, this, [this, name] { emit fillOrderChosen(name); });
+    }
+    if (!names.isEmpty())
+        m_mnuFillOrders->addSeparator();
+    QAction *none = m_mnuFillOrders->addAction(QStringLiteral("No Fill Order"));
+    none->setObjectName(QStringLiteral("mnuNoFillOrder"));
+    none->setCheckable(true);
+    none->setChecked(active.isEmpty());
+    group->addAction(none);
+    connect(none, &QAction::triggered, this, [this] { emit fillOrderChosen(QString()); });
+    auto *remove = new QMenu(QStringLiteral("Delete Fill Order"), m_mnuFillOrders);
+    m_mnuFillOrders->addMenu(remove);
+    remove->setObjectName(QStringLiteral("mnuDeleteFillOrder"));
+    remove->setEnabled(!names.isEmpty());
+    for (const QString &name : names) {
+        connect(remove->addAction(name), &QAction::triggered, this,
+                [this, name] { emit fillOrderDeleted(name); });
+    }
+}
+
+void FrmLocalPADs::setFillStatus(const QString &status)
+{
+    m_fillStatus = status;
+    m_lblLocalPADs->setToolTip(status);
 }
 
 void FrmLocalPADs::showPadName(const QString &name)
@@ -327,9 +417,29 @@ void FrmLocalPADs::grab(int index, FieldForm form)
 {
     if (!m_lblGrab[static_cast<size_t>(index)]->isEnabled())
         return;
-    m_pad.GrabField(index, m_clipboard, form);
+    // Copy Decoded swaps what a plain click and a Shift+click copy.
+    const FieldForm copied = !m_copyDecoded                  ? form
+                             : form == FieldForm::AsWritten ? FieldForm::Decoded
+                                                            : FieldForm::AsWritten;
+    m_pad.GrabField(index, m_clipboard, copied);
     m_lastGrab = index;
     m_lastForm = form;
+    emit fieldGrabbed(index, copied);
+}
+
+void FrmLocalPADs::setCopyDecoded(bool on)
+{
+    m_copyDecoded = on;
+}
+
+void FrmLocalPADs::setNextButton(std::optional<int> index)
+{
+    m_nextButton = index;
+    if (!m_nextMark)
+        m_nextMark = new NextMark(this);
+    m_nextMark->markOver(index && *index >= 0 && *index < GrabCount
+                             ? m_lblGrab[static_cast<size_t>(*index)]
+                             : nullptr);
 }
 
 bool FrmLocalPADs::handleGrabMouse(int index, QEvent *event)
@@ -370,6 +480,22 @@ bool FrmLocalPADs::handleGrabMouse(int index, QEvent *event)
 
 bool FrmLocalPADs::eventFilter(QObject *watched, QEvent *event)
 {
+    // A click on the name label (no drag between press and release) is a skip step while
+    // a fill order is recorded; the label drags the bar all the same.
+    if (watched == m_lblLocalPADs && (event->type() == QEvent::MouseButtonPress ||
+                                      event->type() == QEvent::MouseButtonRelease)) {
+        const auto *mouse = static_cast<const QMouseEvent *>(event);
+        if (event->type() == QEvent::MouseButtonPress) {
+            if (mouse->button() == Qt::LeftButton)
+                m_namePress = mouse->globalPosition().toPoint();
+        } else {
+            if (mouse->button() == Qt::LeftButton && m_namePress &&
+                (mouse->globalPosition().toPoint() - *m_namePress).manhattanLength() <
+                    QApplication::startDragDistance())
+                emit nameClicked();
+            m_namePress.reset();
+        }
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:

@@ -15,7 +15,9 @@ class Clipboard;
 class DropDownList;
 class GrabButton;
 class LocalPads;
+class NextMark;
 class QAction;
+class QActionGroup;
 class QLabel;
 class QMenu;
 
@@ -52,6 +54,10 @@ public:
     // the entry's name and enables every label for good. A failed read is reported and
     // changes nothing on the bar: the name, PadText and the buttons stay as they were.
     void LoadPad(int index);
+    // Loads the listed file of that name (its bytes) as LoadPad does, but without a word:
+    // the file that was loaded when the program last closed. False when it is not listed
+    // or cannot be read; the bar stays as it was.
+    bool reopenPad(const QByteArray &nativeName);
     // Reads the loaded PAD file anew (it changed on disk); the name stays. Tooltips and
     // limit marks follow the new text. A failed read keeps PadText.
     void reloadPad();
@@ -72,6 +78,12 @@ public:
     QAction *mnuClipboardState() const { return m_mnuClipboardState; }
     QAction *mnuDefaultStartupPosition() const { return m_mnuDefaultStartupPosition; }
     QAction *mnuDocked() const { return m_mnuDocked; }
+    QAction *mnuPasteOnClick() const { return m_mnuPasteOnClick; }
+    QAction *mnuTabAfterPaste() const { return m_mnuTabAfterPaste; }
+    QAction *mnuCopyDecoded() const { return m_mnuCopyDecoded; }
+    QAction *mnuFieldKeys() const { return m_mnuFieldKeys; }
+    QAction *mnuRecordFillOrder() const { return m_mnuRecordFillOrder; }
+    QMenu *mnuFillOrders() const { return m_mnuFillOrders; }
     QAction *mnuOpenLocalPADs() const { return m_mnuOpenLocalPADs; }
     QAction *mnuHelp() const { return m_mnuHelp; }
     QAction *mnuAbout() const { return m_mnuAbout; }
@@ -79,7 +91,30 @@ public:
     QAction *mnuEmailAuthor() const { return m_mnuEmailAuthor; }
     QAction *mnuExit() const { return m_mnuExit; }
 
+    // The caption of the next-field keys' item, naming the key.
+    static QString fieldKeysCaption(const QString &key);
+    // The caption of the recording item: "Record Fill Order..." or "Stop Recording".
+    static QString recordCaption(bool recording);
+    // Fills the fill orders' submenu: the orders by name (active checked), "No Fill
+    // Order", and "Delete Fill Order" with the orders again.
+    void setFillOrders(const QStringList &names, const QString &active);
+    // Copy Decoded: a plain click copies the decoded form, a Shift+click the one as written.
+    void setCopyDecoded(bool on);
+    // Marks grab button index as the next one of the fill order, or none.
+    void setNextButton(std::optional<int> index);
+    std::optional<int> nextButton() const { return m_nextButton; }
+    // The name label's tooltip: the active order, its step, or the recording.
+    void setFillStatus(const QString &status);
+    QString fillStatus() const { return m_fillStatus; }
+
 signals:
+    // Grab button index copied its field, in form.
+    void fieldGrabbed(int index, FieldForm form);
+    // A click on the name label, without a drag.
+    void nameClicked();
+    // An order was chosen from the submenu (empty: "No Fill Order"), or one to delete.
+    void fillOrderChosen(const QString &name);
+    void fillOrderDeleted(const QString &name);
     // A PAD file was read into PadText from path, by a choice from the list or a drop.
     void padLoaded(const QString &path);
 
@@ -108,6 +143,7 @@ private:
     void showPadName(const QString &name);
     void addDroppedPads();
     void grab(int index, FieldForm form);
+    bool loadEntry(int index, bool report);
 
     Clipboard &m_clipboard;
     PadFields &m_pad;
@@ -120,6 +156,12 @@ private:
     int m_lastGrab = -1;                    // the grab button that copied last, and in which form
     FieldForm m_lastForm = FieldForm::AsWritten;
     QCursor m_pressedCursor;
+    std::optional<QPoint> m_namePress; // where a left press on the name label began
+    QString m_fillStatus;
+    bool m_copyDecoded = false;
+    std::optional<int> m_nextButton;
+    NextMark *m_nextMark = nullptr;
+    QActionGroup *m_fillOrderGroup = nullptr;
 
     DropDownList *m_cmbLocalPADs = nullptr;
     QWidget *m_picMask = nullptr;
@@ -129,6 +171,12 @@ private:
     QAction *m_mnuClipboardState = nullptr;
     QAction *m_mnuDefaultStartupPosition = nullptr;
     QAction *m_mnuDocked = nullptr;
+    QAction *m_mnuPasteOnClick = nullptr;
+    QAction *m_mnuTabAfterPaste = nullptr;
+    QAction *m_mnuCopyDecoded = nullptr;
+    QAction *m_mnuFieldKeys = nullptr;
+    QAction *m_mnuRecordFillOrder = nullptr;
+    QMenu *m_mnuFillOrders = nullptr;
     QAction *m_mnuOpenLocalPADs = nullptr;
     QAction *m_mnuHelp = nullptr;
     QAction *m_mnuAbout = nullptr;

@@ -26,12 +26,13 @@ pid=$E2E_PID
 bar=$(e2e_padbar "$pid") || exit 1
 
 # The menu's items, top to bottom, skipping separators: Hide Clipboard Text, Default
-# Startup Position, Dock Bars, Open Local PADs Folder, Help, About, Visit Website, Email
-# Author, Exit Quillet.
-ITEM_OPEN_LOCAL_PADS=4
-ITEM_VISIT_WEBSITE=7
-ITEM_EMAIL_AUTHOR=8
-ITEM_EXIT=9
+# Startup Position, Dock Bars, Paste on Click, Tab after Paste, Copy Decoded, Next-Field
+# Keys, Record Fill Order..., Fill Orders, Open Local PADs Folder, Help, About, Visit
+# Website, Email Author, Exit Quillet.
+ITEM_OPEN_LOCAL_PADS=10
+ITEM_VISIT_WEBSITE=13
+ITEM_EMAIL_AUTHOR=14
+ITEM_EXIT=15
 
 # choose N: opens the menu with a right-click on the bar's surface and chooses its Nth
 # item with the keyboard.

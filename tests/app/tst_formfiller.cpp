@@ -1,0 +1,405 @@
+// SPDX-License-Identifier: MIT
+#include "app/formfiller.h"
+#include "support/fakeclipboard.h"
+#include "support/fakedesktop.h"
+#include "support/fakekeyboard.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(FocusedWindow::Kind)
+
+namespace {
+
+constexpr int Auth = 0, At = 1, Title = 3, Ver = 4, D45 = 6;
+
+// A PAD text of our own: one field with an escape, one with non-ASCII text.
+const QByteArray Pad = "<XML_DIZ_INFO><Company_Info><Company_Name>Smith &amp; Sons</Company_Name>"
+                       "<Author_Email>kq@example.org</Author_Email></Company_Info>"
+                       "<Program_Info><Program_Name>Quillet Über</Program_Name>"
+                       "<Program_Version>2.5</Program_Version></Program_Info>"
+                       "<Char_Desc_45>Fills &lt;forms&gt; fast</Char_Desc_45></XML_DIZ_INFO>";
+
+} // namespace
+
+// Filling another program's form: the paste after a click, the keys, fill orders. The
+// keyboard, clipboard and message boxes are the recording fakes.
+class TestFormFiller : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void click_data();
+    void click();
+    void optionsThatNeedKeystrokesStayOffWithoutThem();
+    void takenKeyGivesOneMessageAndTheOthersWork();
+    void badKeyTextIsNamed();
+    void recordedOrderWithSkipIsReplayedByTheKey();
+    void cancelledOrEmptyRecordingSavesNothing();
+    void backAndRestartKeys();
+    void keyWalksTheBarWithoutAnOrder();
+    void keyDoesNothingWithoutAFormOrAFile();
+    void loadingAFileStartsTheOrderAgain();
+    void deletingTheActiveOrder();
+    void savedSettingsComeBack();
+
+private:
+    FormFiller &filler(FillSettings settings = {});
+
+    std::unique_ptr<FakeKeyboard> m_keyboard;
+    std::unique_ptr<FakeClipboard> m_clipboard;
+    std::unique_ptr<FakeDesktop> m_desktop;
+    std::unique_ptr<PadFields> m_pad;
+    std::unique_ptr<FormFiller> m_filler;
+    std::optional<QString> m_answer; // what the name dialog answers
+    QStringList m_asked;
+};
+
+void TestFormFiller::init()
+{
+    m_keyboard = std::make_unique<FakeKeyboard>();
+    m_clipboard = std::make_unique<FakeClipboard>();
+    m_desktop = std::make_unique<FakeDesktop>();
+    m_pad = std::make_unique<PadFields>();
+    m_pad->setPadText(Pad);
+    m_filler.reset();
+    m_answer = u"Example Site"_s;
+    m_asked.clear();
+}
+
+FormFiller &TestFormFiller::filler(FillSettings settings)
+{
+    m_filler = std::make_unique<FormFiller>(
+        *m_keyboard, *m_clipboard, *m_desktop, *m_pad,
+        [this](const QString &suggestion) {
+            m_asked << suggestion;
+            return m_answer;
+        });
+    m_filler->begin(std::move(settings));
+    m_filler->padLoaded();
+    return *m_filler;
+}
+
+void TestFormFiller::click_data()
+{
+    QTest::addColumn<bool>("pasteOnClick");
+    QTest::addColumn<bool>("tabAfterPaste");
+    QTest::addColumn<bool>("copyDecoded");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<FocusedWindow::Kind>("focus");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("copied");
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<bool>("primary");
+
+    const auto Other = FocusedWindow::Kind::Other;
+    QTest::newRow("options off: copy only")
+        << false << false << false << false << Other << u"Form"_s << Auth << u"Smith &amp; Sons"_s
+        << QStringList() << false;
+    QTest::newRow("paste as written")
+        << true << false << false << false << Other << u"Form"_s << Auth << u"Smith &amp; Sons"_s
+        << QStringList{u"Ctrl+V"_s} << false;
+    QTest::newRow("Shift+click pastes decoded")
+        << true << false << false << true << Other << u"Form"_s << Auth << u"Smith & Sons"_s
+        << QStringList{u"Ctrl+V"_s} << false;
+    QTest::newRow("Copy Decoded swaps the two")
+        << true << false << true << false << Other << u"Form"_s << D45
+        << u"Fills <forms> fast"_s << QStringList{u"Ctrl+V"_s} << false;
+    QTest::newRow("Copy Decoded, Shift+click as written")
+        << true << false << true << true << Other << u"Form"_s << D45
+        << u"Fills &lt;forms&gt; fast"_s << QStringList{u"Ctrl+V"_s} << false;
+    QTest::newRow("Tab after paste") << true << true << false << false << Other << u"Form"_s
+                                     << Title << u"Quillet Über"_s
+                                     << QStringList{u"Ctrl+V Tab"_s} << false;
+    QTest::newRow("Tab after Paste alone pastes nothing")
+        << false << true << false << false << Other << u"Form"_s << Title << u"Quillet Über"_s
+        << QStringList() << false;
+    QTest::newRow("xterm: Shift+Insert and the primary selection")
+        << true << false << false << false << Other << u"XTerm"_s << Ver << u"2.5"_s
+        << QStringList{u"Shift+Ins"_s} << true;
+    QTest::newRow("GNOME Terminal: Ctrl+Shift+V")
+        << true << false << false << false << Other << u"Gnome-terminal"_s << Ver << u"2.5"_s
+        << QStringList{u"Ctrl+Shift+V"_s} << false;
+    QTest::newRow("focus in one of our windows: copy only")
+        << true << true << false << false << FocusedWindow::Kind::Own << u"Quillet"_s << Ver
+        << u"2.5"_s << QStringList() << false;
+    QTest::newRow("no window has the focus: copy only")
+        << true << true << false << false << FocusedWindow::Kind::None << QString() << Ver
+        << u"2.5"_s << QStringList() << false;
+}
+
+void TestFormFiller::click()
+{
+    QFETCH(bool, pasteOnClick);
+    QFETCH(bool, tabAfterPaste);
+    QFETCH(bool, copyDecoded);
+    QFETCH(bool, shift);
+    QFETCH(FocusedWindow::Kind, focus);
+    QFETCH(QString, windowClass);
+    QFETCH(int, button);
+    QFETCH(QString, copied);
+    QFETCH(QStringList, sent);
+    QFETCH(bool, primary);
+
+    m_keyboard->focus = {focus, windowClass.toLower(), windowClass};
+    FillSettings settings;
+    settings.pasteOnClick = pasteOnClick;
+    settings.tabAfterPaste = tabAfterPaste;
+    settings.copyDecoded = copyDecoded;
+    FormFiller &f = filler(settings);
+    // What the bar does on a click: copy in the click's form, then tell the filler.
+    const FieldForm form = f.clickForm(shift);
+    m_pad->GrabField(button, *m_clipboard, form);
+    f.fieldCopied(button, form);
+
+    QCOMPARE(m_clipboard->content, std::optional<QString>(copied));
+    QCOMPARE(m_keyboard->sent, sent);
+    QCOMPARE(m_clipboard->selection, primary ? std::optional<QString>(copied) : std::nullopt);
+    QVERIFY(m_desktop->messages.isEmpty());
+}
+
+void TestFormFiller::optionsThatNeedKeystrokesStayOffWithoutThem()
+{
+    m_keyboard->sendsKeys = false;
+    FillSettings stored;
+    stored.pasteOnClick = true; // from a machine that had XTEST
+    stored.fieldKeys = true;
+    FormFiller &f = filler(stored);
+    QVERIFY(!f.settings().pasteOnClick);
+    QVERIFY(!f.settings().fieldKeys);
+    QVERIFY(m_desktop->messages.isEmpty()); // nothing said before the user asks
+    QVERIFY(m_keyboard->grabbed.isEmpty());
+
+    QVERIFY(!f.setPasteOnClick(true));
+    QCOMPARE(m_desktop->messages.size(), 1);
+    QVERIFY(m_desktop->messages[0].text.contains(u"XTEST"_s));
+    QVERIFY(!f.setFieldKeys(true));
+    QCOMPARE(m_desktop->messages.size(), 2);
+    QVERIFY(m_keyboard->grabbed.isEmpty());
+    // The options that need no keystrokes are there all the same.
+    f.setCopyDecoded(true);
+    QCOMPARE(f.clickForm(false), FieldForm::Decoded);
+}
+
+void TestFormFiller::takenKeyGivesOneMessageAndTheOthersWork()
+{
+    m_keyboard->takenByOthers = {u"Ctrl+Alt+N"_s, u"Ctrl+Alt+R"_s};
+    FillSettings settings;
+    settings.orders = {{u"A"_s, {Title, Ver}}};
+    settings.activeOrder = u"A"_s;
+    FormFiller &f = filler(settings);
+    QVERIFY(f.setFieldKeys(true));
+    QCOMPARE(m_desktop->messages.size(), 1);
+    const QString text = m_desktop->messages[0].text;
+    QVERIFY2(text.contains(u"Ctrl+Alt+N"_s) && text.contains(u"Ctrl+Alt+R"_s), qPrintable(text));
+    QVERIFY2(!text.contains(u"Ctrl+Alt+B"_s), qPrintable(text));
+    QCOMPARE(m_keyboard->grabbed, QSet<QString>{u"Ctrl+Alt+B"_s});
+    // The key that is ours works, and the buttons too.
+    m_keyboard->grabbed.insert(u"Ctrl+Alt+N"_s); // the other program's key reaches nobody
+    m_keyboard->press(u"Ctrl+Alt+N"_s);
+    QCOMPARE(f.run().position(), 0);
+    f.setPasteOnClick(true);
+    m_pad->GrabField(Title, *m_clipboard);
+    f.fieldCopied(Title, FieldForm::AsWritten);
+    QCOMPARE(m_keyboard->sent, QStringList{u"Ctrl+V"_s});
+    QCOMPARE(f.run().position(), 1);
+    QVERIFY(m_keyboard->press(u"Ctrl+Alt+B"_s));
+    QCOMPARE(f.run().position(), 0);
+}
+
+void TestFormFiller::badKeyTextIsNamed()
+{
+    FillSettings settings;
+    settings.nextFieldKey = u"Ctrl+Alt+Nope"_s;
+    settings.backKey = QString(); // no back key: nothing to say
+    FormFiller &f = filler(settings);
+    QVERIFY(f.setFieldKeys(true));
+    QCOMPARE(m_desktop->messages.size(), 1);
+    QVERIFY(m_desktop->messages[0].text.contains(u"\"Ctrl+Alt+Nope\" (the next-field key)"_s));
+    QCOMPARE(m_keyboard->grabbed, QSet<QString>{u"Ctrl+Alt+R"_s});
+}
+
+void TestFormFiller::recordedOrderWithSkipIsReplayedByTheKey()
+{
+    FormFiller &f = filler();
+    f.setFieldKeys(true);
+    QSignalSpy changed(&f, &FormFiller::settingsChanged);
+    f.startRecording();
+    QVERIFY(f.isRecording());
+    for (const int button : {Title, Ver}) {
+        m_pad->GrabField(button, *m_clipboard);
+        f.fieldCopied(button, FieldForm::AsWritten);
+    }
+    f.nameClicked(); // a skip step
+    m_pad->GrabField(Auth, *m_clipboard);
+    f.fieldCopied(Auth, FieldForm::AsWritten);
+    QCOMPARE(f.recordedSteps(), (QList<int>{Title, Ver, FillOrder::Skip, Auth}));
+    QVERIFY(m_keyboard->sent.isEmpty()); // recording alone pastes nothing
+    f.stopRecording();
+    QVERIFY(!f.isRecording());
+    QCOMPARE(m_asked.size(), 1);
+    QVERIFY(changed.count() > 0);
+    QVERIFY(f.settings().order(u"Example Site"_s));
+    QCOMPARE(f.settings().activeOrder, u"Example Site"_s);
+    QCOMPARE(f.run().markedButton(), std::optional<int>(Title));
+
+    // Replayed with the key alone: each press pastes the next field, then Tab.
+    QStringList clipboards;
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(m_keyboard->press(u"Ctrl+Alt+N"_s));
+        clipboards << m_clipboard->content.value_or(u"(none)"_s);
+    }
+    QCOMPARE(m_keyboard->sent,
+             (QStringList{u"Ctrl+V Tab"_s, u"Ctrl+V Tab"_s, u"Tab"_s, u"Ctrl+V Tab"_s}));
+    QCOMPARE(clipboards,
+             (QStringList{u"Quillet Über"_s, u"2.5"_s, u"2.5"_s, u"Smith &amp; Sons"_s}));
+    QVERIFY(f.run().hasEnded());
+    QCOMPARE(f.run().markedButton(), std::nullopt);
+    // After the last step the key does nothing.
+    m_keyboard->press(u"Ctrl+Alt+N"_s);
+    QCOMPARE(m_keyboard->sent.size(), 4);
+}
+
+void TestFormFiller::cancelledOrEmptyRecordingSavesNothing()
+{
+    FormFiller &f = filler();
+    f.startRecording();
+    f.stopRecording(); // no step: not even asked
+    QVERIFY(m_asked.isEmpty());
+    f.startRecording();
+    f.fieldCopied(Title, FieldForm::AsWritten);
+    m_answer.reset(); // cancelled
+    f.stopRecording();
+    QCOMPARE(m_asked.size(), 1);
+    QVERIFY(f.settings().orders.isEmpty());
+    f.startRecording();
+    f.fieldCopied(Title, FieldForm::AsWritten);
+    m_answer = u"  [; \n "_s; // nothing storable is left of it
+    f.stopRecording();
+    QVERIFY(f.settings().orders.isEmpty());
+    m_answer = u"a=b"_s;
+    f.startRecording();
+    f.fieldCopied(Title, FieldForm::AsWritten);
+    f.stopRecording();
+    QVERIFY(f.settings().order(u"a-b"_s));
+}
+
+void TestFormFiller::backAndRestartKeys()
+{
+    FillSettings settings;
+    settings.orders = {{u"A"_s, {Title, Ver, At}}};
+    settings.activeOrder = u"A"_s;
+    FormFiller &f = filler(settings);
+    f.setFieldKeys(true);
+    m_keyboard->press(u"Ctrl+Alt+N"_s);
+    m_keyboard->press(u"Ctrl+Alt+N"_s);
+    QCOMPARE(f.run().markedButton(), std::optional<int>(At));
+    m_keyboard->press(u"Ctrl+Alt+B"_s);
+    QCOMPARE(f.run().markedButton(), std::optional<int>(Ver));
+    m_keyboard->press(u"Ctrl+Alt+N"_s);
+    QCOMPARE(m_clipboard->content, std::optional<QString>(u"2.5"_s));
+    m_keyboard->press(u"Ctrl+Alt+R"_s);
+    QCOMPARE(f.run().markedButton(), std::optional<int>(Title));
+    m_keyboard->press(u"Ctrl+Alt+N"_s);
+    QCOMPARE(m_clipboard->content, std::optional<QString>(u"Quillet Über"_s));
+    // Turned off, the keys go back to the other programs.
+    f.setFieldKeys(false);
+    QVERIFY(m_keyboard->grabbed.isEmpty());
+    QVERIFY(!m_keyboard->press(u"Ctrl+Alt+N"_s));
+}
+
+void TestFormFiller::keyWalksTheBarWithoutAnOrder()
+{
+    FillSettings settings;
+    settings.copyDecoded = true;
+    FormFiller &f = filler(settings);
+    f.setFieldKeys(true);
+    QSignalSpy marks(&f, &FormFiller::markChanged);
+    QCOMPARE(f.run().markedButton(), std::nullopt);
+    m_keyboard->press(u"Ctrl+Alt+N"_s);
+    // The decoded form, as a plain click copies it with Copy Decoded on.
+    QCOMPARE(m_clipboard->content, std::optional<QString>(u"Smith & Sons"_s));
+    m_keyboard->press(u"Ctrl+Alt+N"_s);
+    QCOMPARE(m_clipboard->content, std::optional<QString>(u"kq@example.org"_s));
+    QCOMPARE(m_keyboard->sent, (QStringList{u"Ctrl+V Tab"_s, u"Ctrl+V Tab"_s}));
+    QVERIFY(!marks.isEmpty());
+    QCOMPARE(marks.last().at(0).value<std::optional<int>>(), std::optional<int>(2));
+}
+
+void TestFormFiller::keyDoesNothingWithoutAFormOrAFile()
+{
+    FormFiller &f = filler();
+    f.setFieldKeys(true);
+    m_keyboard->focus = {FocusedWindow::Kind::Own, QString(), QString()};
+    m_keyboard->press(u"Ctrl+Alt+N"_s);
+    m_keyboard->focus = {FocusedWindow::Kind::None, QString(), QString()};
+    m_keyboard->press(u"Ctrl+Alt+N"_s);
+    QVERIFY(m_keyboard->sent.isEmpty());
+    QCOMPARE(f.run().position(), 0);
+    QVERIFY(!m_clipboard->content);
+
+    // Before any PAD file is loaded, too.
+    m_keyboard->focus = {FocusedWindow::Kind::Other, u"form"_s, u"Form"_s};
+    FormFiller fresh(*m_keyboard, *m_clipboard, *m_desktop, *m_pad,
+                     [](const QString &) { return std::nullopt; });
+    fresh.begin({});
+    fresh.setFieldKeys(true);
+    fresh.nextField();
+    QVERIFY(m_keyboard->sent.isEmpty());
+}
+
+void TestFormFiller::loadingAFileStartsTheOrderAgain()
+{
+    FillSettings settings;
+    settings.orders = {{u"A"_s, {Title, Ver}}};
+    settings.activeOrder = u"A"_s;
+    FormFiller &f = filler(settings);
+    f.nextField();
+    QCOMPARE(f.run().position(), 1);
+    f.padLoaded();
+    QCOMPARE(f.run().position(), 0);
+    f.nextField();
+    f.chooseOrder(u"a"_s); // chosen again, in any case
+    QCOMPARE(f.run().position(), 0);
+    QCOMPARE(f.settings().activeOrder, u"A"_s);
+}
+
+void TestFormFiller::deletingTheActiveOrder()
+{
+    FillSettings settings;
+    settings.orders = {{u"A"_s, {Title}}, {u"B"_s, {Ver}}};
+    settings.activeOrder = u"A"_s;
+    FormFiller &f = filler(settings);
+    QSignalSpy marks(&f, &FormFiller::markChanged);
+    f.deleteOrder(u"A"_s);
+    QVERIFY(!f.run().activeOrder());
+    QVERIFY(f.settings().activeOrder.isEmpty());
+    QCOMPARE(f.settings().orders.size(), 1);
+    QCOMPARE(marks.last().at(0).value<std::optional<int>>(), std::nullopt);
+    f.chooseOrder(u"B"_s);
+    f.chooseOrder(QString()); // no order
+    QVERIFY(!f.run().activeOrder());
+}
+
+void TestFormFiller::savedSettingsComeBack()
+{
+    FormFiller &f = filler();
+    f.setPasteOnClick(true);
+    f.setTabAfterPaste(true);
+    f.setCopyDecoded(true);
+    f.setFieldKeys(true);
+    const QList<ProfileValue> rows = f.settings().rows();
+    QStringList keys;
+    for (const ProfileValue &v : rows)
+        keys << QString::fromUtf8(v.section + '/' + v.key + '=' + v.value);
+    QCOMPARE(keys, (QStringList{u"Fill/PasteOnClick=True"_s, u"Fill/TabAfterPaste=True"_s,
+                                u"Fill/CopyDecoded=True"_s, u"Fill/FieldKeys=True"_s}));
+}
+
+QTEST_MAIN(TestFormFiller)
+#include "tst_formfiller.moc"
