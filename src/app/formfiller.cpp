@@ -47,13 +47,15 @@ void FormFiller::begin(FillSettings settings)
     // when the user turns one on.
     if (m_settings.pasteOnClick && !m_keyboard.canSendKeys())
         m_settings.pasteOnClick = false;
-    if (m_settings.fieldKeys) {
-        if (m_keyboard.canSendKeys())
-            grabKeys();
-        else
-            m_settings.fieldKeys = false;
-    }
+    if (m_settings.fieldKeys && !m_keyboard.canSendKeys())
+        m_settings.fieldKeys = false;
     notify();
+}
+
+void FormFiller::grabStoredKeys()
+{
+    if (m_settings.fieldKeys && !m_keysOn)
+        grabKeys();
 }
 
 FieldForm FormFiller::clickForm(bool shift) const

@@ -34,9 +34,11 @@ public:
     FormFiller(Keyboard &keyboard, Clipboard &clipboard, Desktop &desktop, const PadFields &pad,
                AskName askName, QObject *parent = nullptr);
 
-    // Takes the settings read at start-up: the options, the orders and the active one, and
-    // grabs the keys when they are on.
+    // Takes the settings read at start-up: the options, the orders and the active one.
     void begin(FillSettings settings);
+    // Grabs the keys when the settings have them on; a key that cannot be had is named in
+    // a message box, so this waits until the bar shows.
+    void grabStoredKeys();
     FillSettings &settings() { return m_settings; }
     const FillRun &run() const { return m_run; }
 

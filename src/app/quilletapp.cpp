@@ -128,6 +128,7 @@ void QuilletApp::start()
     showFillState();
     showPadBar();
     m_saver.begin();
+    m_filler->grabStoredKeys();
 }
 
 std::function<void()> QuilletApp::changing(void (BarPlacement::*rule)())
@@ -229,7 +230,7 @@ std::optional<QString> QuilletApp::askOrderName(const QString &suggestion)
 {
     bool ok = false;
     const QString name = QInputDialog::getText(
-        nullptr, AppInfo::Title,
+        nullptr, QStringLiteral("Save Fill Order"),
         QStringLiteral("Name of this fill order (the site's name, say):"), QLineEdit::Normal,
         suggestion, &ok);
     if (!ok)

@@ -46,6 +46,7 @@ private slots:
     void loadingAFileStartsTheOrderAgain();
     void deletingTheActiveOrder();
     void savedSettingsComeBack();
+    void storedKeysAreGrabbedOnceAsked();
 
 private:
     FormFiller &filler(FillSettings settings = {});
@@ -80,6 +81,7 @@ FormFiller &TestFormFiller::filler(FillSettings settings)
             return m_answer;
         });
     m_filler->begin(std::move(settings));
+    m_filler->grabStoredKeys();
     m_filler->padLoaded();
     return *m_filler;
 }
@@ -399,6 +401,24 @@ void TestFormFiller::savedSettingsComeBack()
         keys << QString::fromUtf8(v.section + '/' + v.key + '=' + v.value);
     QCOMPARE(keys, (QStringList{u"Fill/PasteOnClick=True"_s, u"Fill/TabAfterPaste=True"_s,
                                 u"Fill/CopyDecoded=True"_s, u"Fill/FieldKeys=True"_s}));
+}
+
+void TestFormFiller::storedKeysAreGrabbedOnceAsked()
+{
+    m_keyboard->takenByOthers = {u"Ctrl+Alt+N"_s};
+    FormFiller f(*m_keyboard, *m_clipboard, *m_desktop, *m_pad,
+                 [](const QString &) { return std::nullopt; });
+    FillSettings stored;
+    stored.fieldKeys = true;
+    f.begin(stored);
+    // Nothing is grabbed, and no message shown, before the bar is there to show it over.
+    QVERIFY(m_keyboard->grabbed.isEmpty());
+    QVERIFY(m_desktop->messages.isEmpty());
+    f.grabStoredKeys();
+    QCOMPARE(m_keyboard->grabbed, (QSet<QString>{u"Ctrl+Alt+B"_s, u"Ctrl+Alt+R"_s}));
+    QCOMPARE(m_desktop->messages.size(), 1);
+    f.grabStoredKeys(); // once only
+    QCOMPARE(m_desktop->messages.size(), 1);
 }
 
 QTEST_MAIN(TestFormFiller)
