@@ -7,6 +7,7 @@
 #include "support/fakeclipboard.h"
 #include "support/fakedesktop.h"
 #include "support/fakefilewatcher.h"
+#include "support/fakekeyboard.h"
 #include "platform/twips.h"
 
 #include <QAction>
@@ -81,6 +82,7 @@ struct Program
     WatchingDesktop desktop{dir.path()};
     FakeClipboard clipboard;
     FakeFileWatcher watcher;
+    Keyboard *keyboard = nullptr; // none unless a test gives one
     std::unique_ptr<TestApp> app;
 
     Program()
@@ -115,7 +117,7 @@ struct Program
     {
         if (!isFirstInstance(desktop))
             return false;
-        app = std::make_unique<TestApp>(desktop, clipboard, watcher);
+        app = std::make_unique<TestApp>(desktop, clipboard, watcher, nullptr, nullptr, keyboard);
         app->start();
         if (app->isClosing())
             return false;
@@ -157,6 +159,9 @@ private slots:
     void dragMovesByMouseTravel();
     void starCursorFromClipboardBarIcon();
     void loadedFileIsWatchedAndReadAnew();
+    void lastFileReopened_data();
+    void lastFileReopened();
+    void clickPastesThroughTheMenuOption();
 };
 
 void TestQuilletApp::secondInstanceEndsAtOnce()
@@ -600,6 +605,87 @@ void TestQuilletApp::loadedFileIsWatchedAndReadAnew()
     emit p.pad()->cmbLocalPADs()->activated(1);
     QCOMPARE(p.watcher.watched, (QStringList{p.padsFolder() + QStringLiteral("/a.xml"),
                                              p.padsFolder() + QStringLiteral("/b.xml")}));
+}
+
+void TestQuilletApp::lastFileReopened_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<bool>("readFails");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("there") << QByteArray("\"b.xml\"") << false << QStringLiteral("b.xml");
+    QTest::newRow("gone") << QByteArray("gone.xml") << false << QString();
+    QTest::newRow("unreadable") << QByteArray("b.xml") << true << QString();
+    QTest::newRow("none stored") << QByteArray() << false << QString();
+}
+
+void TestQuilletApp::lastFileReopened()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, readFails);
+    QFETCH(QString, shown);
+    Program p;
+    QVERIFY(QDir().mkpath(p.padsFolder()));
+    for (const char *name : {"a.xml", "b.xml"}) {
+        QFile file(p.padsFolder() + u'/' + QLatin1String(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<Program_Name>" + QByteArray(name) + "</Program_Name>");
+    }
+    if (readFails)
+        p.desktop.failReading(p.padsFolder() + QStringLiteral("/b.xml"), ReadFailure::PermissionDenied);
+    p.writeIni(stored.isNull() ? SixRows : SixRows + "[PAD File]\r\nLastLoaded=" + stored + "\r\n");
+    QVERIFY(p.start());
+    // No message, whatever became of the file: a file that is gone leaves the bar empty.
+    QVERIFY(p.desktop.messages.isEmpty());
+    QCOMPARE(p.pad()->lblLocalPADs()->text(), shown);
+    QCOMPARE(p.pad()->lblGrab(3)->isEnabled(), !shown.isEmpty());
+    if (!shown.isEmpty()) {
+        QCOMPARE(p.pad()->cmbLocalPADs()->currentText(), shown);
+        QTest::mouseClick(p.pad()->lblGrab(3), Qt::LeftButton);
+        QCOMPARE(p.clipboard.content, std::optional<QString>(shown));
+        QCOMPARE(p.watcher.watchedFile(), p.padsFolder() + QStringLiteral("/b.xml"));
+    }
+
+    // The file loaded at closing is the one remembered.
+    emit p.pad()->cmbLocalPADs()->activated(0);
+    p.app->closeProgram();
+    QVERIFY(p.readIni().startsWith(SixRows));
+    QVERIFY2(p.readIni().contains("LastLoaded=\"a.xml\""), p.readIni().constData());
+}
+
+void TestQuilletApp::clickPastesThroughTheMenuOption()
+{
+    Program p;
+    FakeKeyboard keyboard;
+    p.keyboard = &keyboard;
+    QVERIFY(QDir().mkpath(p.padsFolder()));
+    QFile file(p.padsFolder() + QStringLiteral("/a.xml"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<Company_Name>A &amp; B</Company_Name>");
+    file.close();
+    p.writeIni(SixRows);
+    QVERIFY(p.start());
+    emit p.pad()->cmbLocalPADs()->activated(0);
+
+    // Off by default: a click copies only.
+    QVERIFY(!p.pad()->mnuPasteOnClick()->isChecked());
+    QTest::mouseClick(p.pad()->lblGrab(0), Qt::LeftButton);
+    QVERIFY(keyboard.sent.isEmpty());
+
+    p.pad()->mnuPasteOnClick()->trigger();
+    QVERIFY(p.pad()->mnuPasteOnClick()->isChecked());
+    p.pad()->mnuCopyDecoded()->trigger();
+    QTest::mouseClick(p.pad()->lblGrab(0), Qt::LeftButton);
+    QCOMPARE(p.clipboard.content, std::optional<QString>(QStringLiteral("A & B")));
+    QTest::mouseClick(p.pad()->lblGrab(0), Qt::LeftButton, Qt::ShiftModifier);
+    QCOMPARE(p.clipboard.content, std::optional<QString>(QStringLiteral("A &amp; B")));
+    QCOMPARE(keyboard.sent, (QStringList{QStringLiteral("Ctrl+V"), QStringLiteral("Ctrl+V")}));
+
+    // The options are kept, after the six rows.
+    p.app->closeProgram();
+    const QByteArray ini = p.readIni();
+    QVERIFY2(ini.startsWith(SixRows), ini.constData());
+    QVERIFY2(ini.contains("[Fill]\r\nPasteOnClick=True\r\nCopyDecoded=True\r\n"), ini.constData());
 }
 
 QTEST_MAIN(TestQuilletApp)

@@ -212,6 +212,9 @@ class TestFrmLocalPADs : public QObject
 
 private slots:
     void initTestCase() { BarWindow::installBarFont(); }
+    void nextMarkFollowsTheButton();
+    void fillOrdersSubmenu();
+    void nameLabelClickWithoutDrag();
 
     void controlPlaces_data();
     void controlPlaces();
@@ -1173,6 +1176,80 @@ void TestFrmLocalPADs::captionsFitAtScreenScale()
         QVERIFY2(spare.left >= 1 && spare.right >= 1, qPrintable(where));
         QVERIFY2(spare.top >= 1 && spare.bottom >= 1, qPrintable(where));
     }
+}
+
+void TestFrmLocalPADs::nextMarkFollowsTheButton()
+{
+    Bar b;
+    b.bar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b.bar.get()));
+    b.bar->setNextButton(3);
+    auto *mark = b.bar->findChild<QWidget *>(QStringLiteral("nextMark"));
+    QVERIFY(mark);
+    QVERIFY(mark->isVisible());
+    QCOMPARE(mark->geometry(), b.bar->lblGrab(3)->geometry());
+    // Drawn in black over the button, in a shape that does not rest on colour: the
+    // button's picture changes where the mark is.
+    const QImage before = b.bar->lblGrab(4)->grab().toImage();
+    b.bar->setNextButton(4);
+    QCOMPARE(mark->geometry(), b.bar->lblGrab(4)->geometry());
+    QImage withMark = b.bar->grab(b.bar->lblGrab(4)->geometry()).toImage();
+    QVERIFY(withMark.convertToFormat(before.format()) != before);
+    // The mark takes no click from the button under it.
+    QVERIFY(mark->testAttribute(Qt::WA_TransparentForMouseEvents));
+    b.bar->setNextButton(std::nullopt);
+    QVERIFY(!mark->isVisible());
+}
+
+void TestFrmLocalPADs::fillOrdersSubmenu()
+{
+    Bar b;
+    QSignalSpy chosen(b.bar.get(), &FrmLocalPADs::fillOrderChosen);
+    QSignalSpy deleted(b.bar.get(), &FrmLocalPADs::fillOrderDeleted);
+    QMenu *orders = b.bar->mnuFillOrders();
+    const auto captions = [](const QMenu *menu) {
+        QStringList out;
+        for (const QAction *a : menu->actions())
+            out << (a->isSeparator() ? QStringLiteral("-")
+                                     : a->text() + (a->isChecked() ? QStringLiteral(" *") : QString()));
+        return out;
+    };
+    QCOMPARE(captions(orders), (QStringList{QStringLiteral("No Fill Order *"),
+                                            QStringLiteral("Delete Fill Order")}));
+    b.bar->setFillOrders({QStringLiteral("Site A"), QStringLiteral("Site B")}, QStringLiteral("Site B"));
+    QCOMPARE(captions(orders),
+             (QStringList{QStringLiteral("Site A"), QStringLiteral("Site B *"), QStringLiteral("-"),
+                          QStringLiteral("No Fill Order"), QStringLiteral("Delete Fill Order")}));
+    // Filled anew from one of its own items: the item that fired stays valid until then.
+    connect(b.bar.get(), &FrmLocalPADs::fillOrderChosen, b.bar.get(),
+            [&b](const QString &name) { b.bar->setFillOrders({QStringLiteral("Site A")}, name); });
+    orders->actions().at(0)->trigger();
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("Site A"));
+    QApplication::processEvents(); // the old items go
+    QCOMPARE(captions(orders), (QStringList{QStringLiteral("Site A *"), QStringLiteral("-"),
+                                            QStringLiteral("No Fill Order"),
+                                            QStringLiteral("Delete Fill Order")}));
+    QMenu *remove = orders->actions().last()->menu();
+    QVERIFY(remove);
+    remove->actions().at(0)->trigger();
+    QCOMPARE(deleted.size(), 1);
+    QCOMPARE(deleted.at(0).at(0).toString(), QStringLiteral("Site A"));
+}
+
+void TestFrmLocalPADs::nameLabelClickWithoutDrag()
+{
+    Bar b;
+    b.bar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b.bar.get()));
+    QSignalSpy clicked(b.bar.get(), &FrmLocalPADs::nameClicked);
+    QLabel *name = b.bar->lblLocalPADs();
+    QTest::mouseClick(name, Qt::LeftButton, {}, QPoint(20, 5));
+    QCOMPARE(clicked.size(), 1);
+    QTest::mouseClick(name, Qt::RightButton, {}, QPoint(20, 5));
+    QTest::mousePress(name, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(name, Qt::LeftButton, {}, QPoint(60, 5)); // a drag
+    QCOMPARE(clicked.size(), 1);
 }
 
 QTEST_MAIN(TestFrmLocalPADs)
