@@ -1193,7 +1193,7 @@ void TestFrmLocalPADs::nextMarkFollowsTheButton()
     const QImage before = b.bar->lblGrab(4)->grab().toImage();
     b.bar->setNextButton(4);
     QCOMPARE(mark->geometry(), b.bar->lblGrab(4)->geometry());
-    QImage withMark = b.bar->grab(b.bar->lblGrab(4)->geometry()).toImage();
+    QImage withMark = static_cast<QWidget *>(b.bar.get())->grab(b.bar->lblGrab(4)->geometry()).toImage();
     QVERIFY(withMark.convertToFormat(before.format()) != before);
     // The mark takes no click from the button under it.
     QVERIFY(mark->testAttribute(Qt::WA_TransparentForMouseEvents));
