@@ -87,7 +87,9 @@ wait_change() {
     ms "$before" "$(form_time "$STATE")"
 }
 
-: >"$TMP/click" >"$TMP/ctrlv" >"$TMP/key"
+: >"$TMP/click"
+: >"$TMP/ctrlv"
+: >"$TMP/key"
 for ((run = 0; run < RUNS; run++)); do
     # 1. A click on Title.
     clear_form || exit 1

@@ -175,6 +175,7 @@ form_start gtk "$form12" 12 || fail "the GTK form of 12 fields did not start"
 win12=$FORM_WIN
 form_click_first "$win12" # the one movement of the mouse
 e2e_wait 10 "the first entry did not take the focus" form_focus_is "$form12" 0
+# shellcheck disable=SC2054 # the keywords field holds commas
 expected=("$TITLE" 3.1.4 "$AUTH" '' form@mueller.example.org "$SITE" "$D45"
     'Fills catalogue forms field by field, with one key press each.' form,fill,catalogue
     https://mueller.example.org/filler https://mueller.example.org/filler.tar.gz 1024)

@@ -10,6 +10,7 @@ FILL_GTKFORM="$(dirname "${BASH_SOURCE[0]}")/gtkform.py"
 
 # form_start KIND STATE FIELDS: starts a form ("gtk" or "qt") that reports its state to
 # the file STATE, waits for its window and sets FORM_PID and FORM_WIN.
+# shellcheck disable=SC2034 # FORM_WIN is for the scripts that source this file
 form_start() {
     local kind=$1 state=$2 fields=$3 title
     rm -f "$state"
