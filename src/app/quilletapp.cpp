@@ -172,10 +172,11 @@ void QuilletApp::connectFiller()
 {
     FrmLocalPADs *bar = m_padBar.get();
     FormFiller *filler = m_filler.get();
+    // The file loaded when Quillet closes is the one remembered: a load alone starts no
+    // save, the next save (at the latest the closing) takes it along.
     connect(bar, &FrmLocalPADs::padLoaded, this, [this](const QString &path) {
         m_filler->settings().lastPadFile = QFile::encodeName(QFileInfo(path).fileName());
         m_filler->padLoaded();
-        m_saver.stateChanged();
     });
     connect(bar, &FrmLocalPADs::fieldGrabbed, filler, &FormFiller::fieldCopied);
     connect(bar, &FrmLocalPADs::nameClicked, filler, &FormFiller::nameClicked);

@@ -105,6 +105,19 @@ bool isOwnWindow(xcb_window_t w)
 
 } // namespace
 
+struct X11Keyboard::KeySymbols
+{
+    xcb_key_symbols_t *table;
+    explicit KeySymbols(xcb_connection_t *c) : table(xcb_key_symbols_alloc(c)) {}
+    ~KeySymbols()
+    {
+        if (table)
+            xcb_key_symbols_free(table);
+    }
+    KeySymbols(const KeySymbols &) = delete;
+    KeySymbols &operator=(const KeySymbols &) = delete;
+};
+
 std::unique_ptr<X11Keyboard> X11Keyboard::create()
 {
     auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -124,7 +137,7 @@ X11Keyboard::X11Keyboard(xcb_connection_t *connection, quint32 root)
     m_xtest = xtest && xtest->present;
     if (!m_xtest)
         qCWarning(lcPlatform, "the X server has no XTEST extension: no keystrokes can be sent");
-    m_symbols = xcb_key_symbols_alloc(connection);
+    m_symbols = std::make_unique<KeySymbols>(connection);
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -132,16 +145,14 @@ X11Keyboard::~X11Keyboard()
 {
     if (QCoreApplication::instance())
         QCoreApplication::instance()->removeNativeEventFilter(this);
-    ungrabKeys();
-    if (m_symbols)
-        xcb_key_symbols_free(m_symbols);
+    X11Keyboard::ungrabKeys();
 }
 
 std::optional<quint8> X11Keyboard::keycodeOf(quint32 keysym)
 {
-    if (!m_symbols || keysym == 0)
+    if (!m_symbols->table || keysym == 0)
         return std::nullopt;
-    xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, keysym);
+    xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols->table, keysym);
     if (!codes)
         return std::nullopt;
     const xcb_keycode_t first = codes[0];
@@ -314,6 +325,7 @@ KeyGrab X11Keyboard::grabKey(QKeyCombination key)
             break;
     }
     std::vector<xcb_void_cookie_t> cookies;
+    cookies.reserve(combinations.size());
     for (const quint16 modifiers : combinations)
         cookies.push_back(xcb_grab_key_checked(m_connection, 1, m_root, modifiers, *code,
                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
@@ -356,7 +368,7 @@ bool X11Keyboard::nativeEventFilter(const QByteArray &eventType, void *message, 
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     const quint8 type = event->response_type & 0x7f;
     if (type == XCB_MAPPING_NOTIFY) {
-        xcb_refresh_keyboard_mapping(m_symbols,
+        xcb_refresh_keyboard_mapping(m_symbols->table,
                                      const_cast<xcb_mapping_notify_event_t *>(
                                          reinterpret_cast<const xcb_mapping_notify_event_t *>(event)));
         return false;

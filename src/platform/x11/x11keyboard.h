@@ -9,7 +9,6 @@
 #include <vector>
 
 struct xcb_connection_t;
-struct _XCBKeySymbols;
 
 // The keyboard on X11, over Qt's own connection to the display: keystrokes through the
 // XTEST extension, the focused window from the server, and global keys as passive grabs on
@@ -34,6 +33,7 @@ public:
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
+    struct KeySymbols; // xcb's table of the keyboard's symbols, kept up to date
     struct Grab
     {
         QKeyCombination key;
@@ -57,6 +57,6 @@ private:
     xcb_connection_t *m_connection;
     quint32 m_root;
     bool m_xtest = false;
-    _XCBKeySymbols *m_symbols = nullptr;
+    std::unique_ptr<KeySymbols> m_symbols;
     std::vector<Grab> m_grabs;
 };
