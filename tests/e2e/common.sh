@@ -270,10 +270,10 @@ e2e_shot() {
         fail "screenshot of $3x$4+$1+$2 failed"
 }
 
-# e2e_popup PID: prints a visible window of PID that is neither bar nor a tooltip: the open
-# drop-down list, the context menu or a message box; fails when there is none. (Tooltips
-# pop up under a resting mouse and must not pass for a menu.)
-e2e_popup() {
+# e2e_popups PID: prints, one a line, the visible windows of PID that are neither bar nor a
+# tooltip: the open drop-down list, the context menu or message boxes. (Tooltips pop up
+# under a resting mouse and must not pass for a menu.)
+e2e_popups() {
     local pid=$1 id g w h
     for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
         g=$(quillet_window_geometry "$id") || continue
@@ -284,9 +284,30 @@ e2e_popup() {
         [[ $(xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null) == *_NET_WM_WINDOW_TYPE_TOOLTIP* ]] &&
             continue
         echo "$id"
-        return 0
     done
-    return 1
+}
+
+# e2e_popup PID: prints the first of them; fails when there is none.
+e2e_popup() {
+    local first
+    first=$(e2e_popups "$1" | head -n 1)
+    [ -n "$first" ] && echo "$first"
+}
+
+# e2e_choose BAR PID N [wait]: opens the PAD bar's context menu with a right-click on the
+# bar's surface and chooses its Nth item (separators not counted) with the keyboard; with
+# "wait", waits for the menu to close (not for a command that opens a window of its own).
+e2e_choose() {
+    local bar=$1 pid=$2 n=$3 i
+    e2e_click "$bar" "$E2E_PADBAR_SURFACE_X" 8 3
+    e2e_wait 5 "the context menu did not open" e2e_popup "$pid"
+    sleep 0.2
+    for ((i = 0; i < n; i++)); do
+        xdotool key Down || fail "xdotool key Down"
+    done
+    xdotool key Return || fail "xdotool key Return"
+    [ "${4:-}" = wait ] || return 0
+    e2e_wait 5 "the context menu did not close" eval "! e2e_popup $pid"
 }
 
 # e2e_copy_fixtures NAME...: copies tests/data/e2e/NAME into the Local PADs folder.

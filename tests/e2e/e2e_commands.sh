@@ -34,18 +34,8 @@ ITEM_VISIT_WEBSITE=13
 ITEM_EMAIL_AUTHOR=14
 ITEM_EXIT=15
 
-# choose N: opens the menu with a right-click on the bar's surface and chooses its Nth
-# item with the keyboard.
-choose() {
-    local i
-    e2e_click "$bar" "$E2E_PADBAR_SURFACE_X" 8 3
-    e2e_wait 5 "the context menu did not open" e2e_popup "$pid"
-    sleep 0.2
-    for ((i = 0; i < $1; i++)); do
-        xdotool key Down || fail "xdotool key Down"
-    done
-    xdotool key Return || fail "xdotool key Return"
-}
+# choose N: chooses the menu's Nth item.
+choose() { e2e_choose "$bar" "$pid" "$1"; }
 
 # expect_opened TARGET WHAT: the opener was called once more, with TARGET as its one
 # argument, from the program's current directory.

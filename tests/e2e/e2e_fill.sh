@@ -45,17 +45,14 @@ e2e_start QT_LOGGING_RULES="quillet.*=true"
 pid=$E2E_PID
 bar=$(e2e_padbar "$pid") || exit 1
 
+# choose N [opens-window]: chooses the menu's Nth item and waits for the menu to close,
+# unless the command opens a window of its own.
 choose() {
-    local i
-    e2e_click "$bar" "$E2E_PADBAR_SURFACE_X" 8 3
-    e2e_wait 5 "the context menu did not open" e2e_popup "$pid"
-    sleep 0.2
-    for ((i = 0; i < $1; i++)); do
-        xdotool key Down || fail "xdotool key Down"
-    done
-    xdotool key Return || fail "xdotool key Return"
-    # A command that opens a window of its own (the name dialog) leaves a popup behind.
-    [ "${2:-}" = opens-window ] || e2e_wait 5 "the context menu did not close" eval "! e2e_popup $pid"
+    if [ "${2:-}" = opens-window ]; then
+        e2e_choose "$bar" "$pid" "$1"
+    else
+        e2e_choose "$bar" "$pid" "$1" wait
+    fi
 }
 
 shift_grab() {
@@ -216,19 +213,8 @@ e2e_wait 10 "the key holder did not grab Ctrl+Alt+N" grep -q grabbed "$holder_ou
 e2e_start QT_LOGGING_RULES="quillet.*=true"
 pid=$E2E_PID
 bar=$(e2e_padbar "$pid") || exit 1
-# messages PID: the windows of PID that are neither bar nor tooltip, one a line.
-messages() {
-    local id g w h
-    for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-        g=$(quillet_window_geometry "$id") || continue
-        read -r _ _ w h <<<"$g"
-        [ "$w $h" = "${QUILLET_PADBAR_SIZE[*]}" ] && continue
-        [ "$w $h" = "${QUILLET_CLIPBAR_SIZE[*]}" ] && continue
-        [ "$w" -le 3 ] || [ "$h" -le 3 ] && continue
-        [[ $(xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null) == *TOOLTIP* ]] && continue
-        echo "$id"
-    done
-}
+# The bars carry the same title as a message box: a box is a popup of the program.
+messages() { e2e_popups "$1"; }
 e2e_wait 20 "no message named the key" eval "[ -n \"\$(messages $pid)\" ]"
 grep -q 'Ctrl+Alt+N (the next-field key) is held by another program' \
     "$E2E_TMP/quillet-$E2E_RUNS.log" || fail "the message does not name Ctrl+Alt+N"
