@@ -32,8 +32,8 @@ QString cleanName(QString name)
 
 FormFiller::FormFiller(Keyboard &keyboard, Clipboard &clipboard, Desktop &desktop,
                        const PadFields &pad, AskName askName, QObject *parent)
-    : QObject(parent), m_keyboard(keyboard), m_clipboard(clipboard), m_desktop(desktop),
-      m_pad(pad), m_askName(std::move(askName))
+    : QObject(parent), m_keyboard(keyboard), m_clipboard(clipboard), m_desktop(desktop), m_pad(pad),
+      m_askName(std::move(askName))
 {
     connect(&m_keyboard, &Keyboard::keyPressed, this, &FormFiller::onKey);
 }
@@ -225,8 +225,8 @@ void FormFiller::chooseOrder(const QString &name)
 
 void FormFiller::deleteOrder(const QString &name)
 {
-    const bool wasActive = m_run.activeOrder() &&
-                           m_run.activeOrder()->name.compare(name, Qt::CaseInsensitive) == 0;
+    const bool wasActive =
+        m_run.activeOrder() && m_run.activeOrder()->name.compare(name, Qt::CaseInsensitive) == 0;
     m_settings.deleteOrder(name);
     if (wasActive)
         m_run.choose(std::nullopt);

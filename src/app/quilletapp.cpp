@@ -230,10 +230,10 @@ void QuilletApp::showFillState()
 std::optional<QString> QuilletApp::askOrderName(const QString &suggestion)
 {
     bool ok = false;
-    const QString name = QInputDialog::getText(
-        nullptr, QStringLiteral("Save Fill Order"),
-        QStringLiteral("Name of this fill order (the site's name, say):"), QLineEdit::Normal,
-        suggestion, &ok);
+    const QString name =
+        QInputDialog::getText(nullptr, QStringLiteral("Save Fill Order"),
+                              QStringLiteral("Name of this fill order (the site's name, say):"),
+                              QLineEdit::Normal, suggestion, &ok);
     if (!ok)
         return std::nullopt;
     return name;

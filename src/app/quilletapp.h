@@ -51,9 +51,9 @@ public:
 
     // The rest of the start-up, in order: the PAD list is filled, the settings are applied,
     // the PAD file loaded at the last closing is loaded again (silently: a file that is
-    // gone leaves the bar empty) and the PAD bar shows; from then on the settings are saved once the bars' state has
-    // settled after a change. A closing asked for while the folder report was open stops
-    // the start-up after the report: nothing is read, written or shown, and isClosing()
+    // gone leaves the bar empty) and the PAD bar shows; from then on the settings are saved once
+    // the bars' state has settled after a change. A closing asked for while the folder report was
+    // open stops the start-up after the report: nothing is read, written or shown, and isClosing()
     // tells the caller not to run the event loop.
     void start();
 

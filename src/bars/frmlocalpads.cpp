@@ -208,7 +208,8 @@ void FrmLocalPADs::createMenu()
     m_mnuTabAfterPaste = add("mnuTabAfterPaste", QStringLiteral("Tab after Paste"));
     m_mnuCopyDecoded = add("mnuCopyDecoded", QStringLiteral("Copy Decoded"));
     m_mnuFieldKeys = add("mnuFieldKeys", fieldKeysCaption(QString()));
-    for (QAction *option : {m_mnuPasteOnClick, m_mnuTabAfterPaste, m_mnuCopyDecoded, m_mnuFieldKeys})
+    for (QAction *option :
+         {m_mnuPasteOnClick, m_mnuTabAfterPaste, m_mnuCopyDecoded, m_mnuFieldKeys})
         option->setCheckable(true);
     m_mnuRecordFillOrder = add("mnuRecordFillOrder", recordCaption(false));
     m_mnuFillOrders = new QMenu(QStringLiteral("Fill Orders"), m_mnuContextMenu);
@@ -418,7 +419,7 @@ void FrmLocalPADs::grab(int index, FieldForm form)
     if (!m_lblGrab[static_cast<size_t>(index)]->isEnabled())
         return;
     // Copy Decoded swaps what a plain click and a Shift+click copy.
-    const FieldForm copied = !m_copyDecoded                  ? form
+    const FieldForm copied = !m_copyDecoded                 ? form
                              : form == FieldForm::AsWritten ? FieldForm::Decoded
                                                             : FieldForm::AsWritten;
     m_pad.GrabField(index, m_clipboard, copied);

@@ -560,9 +560,8 @@ QList<QByteArray> profileSectionKeys(const QByteArray &section, const QString &f
         }
         if (!inSection || p.kind != Kind::Key || p.name.isEmpty())
             continue;
-        const bool seen = std::any_of(keys.cbegin(), keys.cend(), [&](const QByteArray &k) {
-            return equalsNoCase(k, p.name);
-        });
+        const bool seen = std::any_of(keys.cbegin(), keys.cend(),
+                                      [&](const QByteArray &k) { return equalsNoCase(k, p.name); });
         if (!seen)
             keys.append(p.name.toByteArray());
     }

@@ -140,8 +140,8 @@ FillSettings FillSettings::read(
         if (const FillOrder *o = s.order(s.activeOrder)) {
             s.activeOrder = o->name;
         } else {
-            qCWarning(lcSettings).noquote() << "[Fill] ActiveOrder names no stored order:"
-                                            << s.activeOrder;
+            qCWarning(lcSettings).noquote()
+                << "[Fill] ActiveOrder names no stored order:" << s.activeOrder;
             s.activeOrder.clear();
         }
     }

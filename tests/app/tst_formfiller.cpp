@@ -74,12 +74,11 @@ void TestFormFiller::init()
 
 FormFiller &TestFormFiller::filler(FillSettings settings)
 {
-    m_filler = std::make_unique<FormFiller>(
-        *m_keyboard, *m_clipboard, *m_desktop, *m_pad,
-        [this](const QString &suggestion) {
-            m_asked << suggestion;
-            return m_answer;
-        });
+    m_filler = std::make_unique<FormFiller>(*m_keyboard, *m_clipboard, *m_desktop, *m_pad,
+                                            [this](const QString &suggestion) {
+                                                m_asked << suggestion;
+                                                return m_answer;
+                                            });
     m_filler->begin(std::move(settings));
     m_filler->grabStoredKeys();
     m_filler->padLoaded();
@@ -110,14 +109,14 @@ void TestFormFiller::click_data()
         << true << false << false << true << Other << u"Form"_s << Auth << u"Smith & Sons"_s
         << QStringList{u"Ctrl+V"_s} << false;
     QTest::newRow("Copy Decoded swaps the two")
-        << true << false << true << false << Other << u"Form"_s << D45
-        << u"Fills <forms> fast"_s << QStringList{u"Ctrl+V"_s} << false;
+        << true << false << true << false << Other << u"Form"_s << D45 << u"Fills <forms> fast"_s
+        << QStringList{u"Ctrl+V"_s} << false;
     QTest::newRow("Copy Decoded, Shift+click as written")
         << true << false << true << true << Other << u"Form"_s << D45
         << u"Fills &lt;forms&gt; fast"_s << QStringList{u"Ctrl+V"_s} << false;
-    QTest::newRow("Tab after paste") << true << true << false << false << Other << u"Form"_s
-                                     << Title << u"Quillet Über"_s
-                                     << QStringList{u"Ctrl+V Tab"_s} << false;
+    QTest::newRow("Tab after paste")
+        << true << true << false << false << Other << u"Form"_s << Title << u"Quillet Über"_s
+        << QStringList{u"Ctrl+V Tab"_s} << false;
     QTest::newRow("Tab after Paste alone pastes nothing")
         << false << true << false << false << Other << u"Form"_s << Title << u"Quillet Über"_s
         << QStringList() << false;

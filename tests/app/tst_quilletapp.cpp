@@ -632,7 +632,8 @@ void TestQuilletApp::lastFileReopened()
         file.write("<Program_Name>" + QByteArray(name) + "</Program_Name>");
     }
     if (readFails)
-        p.desktop.failReading(p.padsFolder() + QStringLiteral("/b.xml"), ReadFailure::PermissionDenied);
+        p.desktop.failReading(p.padsFolder() + QStringLiteral("/b.xml"),
+                              ReadFailure::PermissionDenied);
     p.writeIni(stored.isNull() ? SixRows : SixRows + "[PAD File]\r\nLastLoaded=" + stored + "\r\n");
     QVERIFY(p.start());
     // No message, whatever became of the file: a file that is gone leaves the bar empty.

@@ -1193,7 +1193,8 @@ void TestFrmLocalPADs::nextMarkFollowsTheButton()
     const QImage before = b.bar->lblGrab(4)->grab().toImage();
     b.bar->setNextButton(4);
     QCOMPARE(mark->geometry(), b.bar->lblGrab(4)->geometry());
-    QImage withMark = static_cast<QWidget *>(b.bar.get())->grab(b.bar->lblGrab(4)->geometry()).toImage();
+    QImage withMark =
+        static_cast<QWidget *>(b.bar.get())->grab(b.bar->lblGrab(4)->geometry()).toImage();
     QVERIFY(withMark.convertToFormat(before.format()) != before);
     // The mark takes no click from the button under it.
     QVERIFY(mark->testAttribute(Qt::WA_TransparentForMouseEvents));
@@ -1210,13 +1211,15 @@ void TestFrmLocalPADs::fillOrdersSubmenu()
     const auto captions = [](const QMenu *menu) {
         QStringList out;
         for (const QAction *a : menu->actions())
-            out << (a->isSeparator() ? QStringLiteral("-")
-                                     : a->text() + (a->isChecked() ? QStringLiteral(" *") : QString()));
+            out << (a->isSeparator()
+                        ? QStringLiteral("-")
+                        : a->text() + (a->isChecked() ? QStringLiteral(" *") : QString()));
         return out;
     };
-    QCOMPARE(captions(orders), (QStringList{QStringLiteral("No Fill Order *"),
-                                            QStringLiteral("Delete Fill Order")}));
-    b.bar->setFillOrders({QStringLiteral("Site A"), QStringLiteral("Site B")}, QStringLiteral("Site B"));
+    QCOMPARE(captions(orders),
+             (QStringList{QStringLiteral("No Fill Order *"), QStringLiteral("Delete Fill Order")}));
+    b.bar->setFillOrders({QStringLiteral("Site A"), QStringLiteral("Site B")},
+                         QStringLiteral("Site B"));
     QCOMPARE(captions(orders),
              (QStringList{QStringLiteral("Site A"), QStringLiteral("Site B *"), QStringLiteral("-"),
                           QStringLiteral("No Fill Order"), QStringLiteral("Delete Fill Order")}));
@@ -1227,9 +1230,9 @@ void TestFrmLocalPADs::fillOrdersSubmenu()
     QCOMPARE(chosen.size(), 1);
     QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("Site A"));
     QApplication::processEvents(); // the old items go
-    QCOMPARE(captions(orders), (QStringList{QStringLiteral("Site A *"), QStringLiteral("-"),
-                                            QStringLiteral("No Fill Order"),
-                                            QStringLiteral("Delete Fill Order")}));
+    QCOMPARE(captions(orders),
+             (QStringList{QStringLiteral("Site A *"), QStringLiteral("-"),
+                          QStringLiteral("No Fill Order"), QStringLiteral("Delete Fill Order")}));
     QMenu *remove = orders->actions().last()->menu();
     QVERIFY(remove);
     remove->actions().at(0)->trigger();

@@ -404,15 +404,13 @@ void TestProfile::sectionKeys_data()
         << QByteArray("[A]\nz=0\n[fill ORDERS]\n; c\n Site B = x\nstray\nsite a=y\n[C]\nq=1\n")
         << QByteArray("Fill Orders") << QList<QByteArray>{"Site B", "site a"};
     QTest::newRow("a duplicated key once, first spelling")
-        << QByteArray("[A]\nk=1\nK=2\nj=3\n") << QByteArray("a")
-        << QList<QByteArray>{"k", "j"};
+        << QByteArray("[A]\nk=1\nK=2\nj=3\n") << QByteArray("a") << QList<QByteArray>{"k", "j"};
     QTest::newRow("only the first section of the name")
-        << QByteArray("[A]\nk=1\n[B]\n[A]\nj=2\n") << QByteArray("A")
-        << QList<QByteArray>{"k"};
-    QTest::newRow("empty key skipped") << QByteArray("[A]\n=1\nk=2\n") << QByteArray("A")
-                                       << QList<QByteArray>{"k"};
-    QTest::newRow("CRLF, 8-bit name") << QByteArray("[A]\r\nk\xe9=1\r\n") << QByteArray("A")
-                                      << QList<QByteArray>{"k\xe9"};
+        << QByteArray("[A]\nk=1\n[B]\n[A]\nj=2\n") << QByteArray("A") << QList<QByteArray>{"k"};
+    QTest::newRow("empty key skipped")
+        << QByteArray("[A]\n=1\nk=2\n") << QByteArray("A") << QList<QByteArray>{"k"};
+    QTest::newRow("CRLF, 8-bit name")
+        << QByteArray("[A]\r\nk\xe9=1\r\n") << QByteArray("A") << QList<QByteArray>{"k\xe9"};
 }
 
 void TestProfile::sectionKeys()
@@ -434,8 +432,8 @@ void TestProfile::removeKey_data()
     QTest::newRow("the key's line goes, the rest stays")
         << QByteArray("[A]\nx=1\n; c\nk=2\ny=3\n[B]\nk=4\n") << QByteArray("K")
         << QByteArray("[A]\nx=1\n; c\ny=3\n[B]\nk=4\n");
-    QTest::newRow("duplicates go too") << QByteArray("[A]\nk=1\nx=0\nk=2\n") << QByteArray("k")
-                                       << QByteArray("[A]\nx=0\n");
+    QTest::newRow("duplicates go too")
+        << QByteArray("[A]\nk=1\nx=0\nk=2\n") << QByteArray("k") << QByteArray("[A]\nx=0\n");
     QTest::newRow("missing key: file unchanged")
         << QByteArray("[A]\nx=1\n") << QByteArray("k") << QByteArray("[A]\nx=1\n");
     QTest::newRow("missing section: nothing added")

@@ -46,23 +46,23 @@ void TestFillOrder::parseSteps_data()
     QTest::addColumn<QStringList>("ignored");
 
     QTest::newRow("captions and a skip")
-        << QByteArray("Title,Ver,Auth,skip,@,Site,45") << Steps{Title, Ver, Auth, Skip, At, Site, D45}
-        << QStringList();
-    QTest::newRow("blanks and case") << QByteArray(" title , VER,SKIP ,os")
-                                     << Steps{Title, Ver, Skip, OS} << QStringList();
+        << QByteArray("Title,Ver,Auth,skip,@,Site,45")
+        << Steps{Title, Ver, Auth, Skip, At, Site, D45} << QStringList();
+    QTest::newRow("blanks and case")
+        << QByteArray(" title , VER,SKIP ,os") << Steps{Title, Ver, Skip, OS} << QStringList();
     QTest::newRow("bad captions are left out, the rest keep their order")
         << QByteArray("Title,Tilte,Ver,99,Auth") << Steps{Title, Ver, Auth}
         << QStringList{u"Tilte"_s, u"99"_s};
-    QTest::newRow("empty entries") << QByteArray("Title,,Ver,") << Steps{Title, Ver}
-                                   << QStringList{QString(), QString()};
+    QTest::newRow("empty entries")
+        << QByteArray("Title,,Ver,") << Steps{Title, Ver} << QStringList{QString(), QString()};
     QTest::newRow("empty line") << QByteArray("") << Steps{} << QStringList();
     QTest::newRow("blank line") << QByteArray("   ") << Steps{} << QStringList();
-    QTest::newRow("duplicates stay") << QByteArray("@,Title,@,skip,skip")
-                                     << Steps{At, Title, At, Skip, Skip} << QStringList();
+    QTest::newRow("duplicates stay")
+        << QByteArray("@,Title,@,skip,skip") << Steps{At, Title, At, Skip, Skip} << QStringList();
     QTest::newRow("a field's element name is not a caption")
         << QByteArray("Program_Name") << Steps{} << QStringList{u"Program_Name"_s};
-    QTest::newRow("only bad entries") << QByteArray("x,y") << Steps{}
-                                      << QStringList{u"x"_s, u"y"_s};
+    QTest::newRow("only bad entries")
+        << QByteArray("x,y") << Steps{} << QStringList{u"x"_s, u"y"_s};
 }
 
 void TestFillOrder::parseSteps()

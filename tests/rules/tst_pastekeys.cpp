@@ -28,26 +28,49 @@ void TestPasteKeys::keystrokeFor_data()
     QTest::addColumn<QString>("keystroke");
 
     const Entries none;
-    QTest::newRow("GTK form") << none << "form" << "Form" << "Ctrl+V";
-    QTest::newRow("browser") << none << "chromium" << "Chromium" << "Ctrl+V";
-    QTest::newRow("no WM_CLASS") << none << "" << "" << "Ctrl+V";
-    QTest::newRow("xterm") << none << "xterm" << "XTerm" << "Shift+Ins";
-    QTest::newRow("class case ignored") << none << "xterm" << "xTERM" << "Shift+Ins";
-    QTest::newRow("GNOME Terminal by class")
-        << none << "gnome-terminal-server" << "Gnome-terminal" << "Ctrl+Shift+V";
-    QTest::newRow("konsole by instance") << none << "konsole" << "Konsole-x" << "Ctrl+Shift+V";
-    QTest::newRow("user adds a terminal")
-        << Entries{{u"Sakura"_s, u"Ctrl+Shift+V"_s}} << "sakura" << "Sakura" << "Ctrl+Shift+V";
+    QTest::newRow("GTK form") << none << "form"
+                              << "Form"
+                              << "Ctrl+V";
+    QTest::newRow("browser") << none << "chromium"
+                             << "Chromium"
+                             << "Ctrl+V";
+    QTest::newRow("no WM_CLASS") << none << ""
+                                 << ""
+                                 << "Ctrl+V";
+    QTest::newRow("xterm") << none << "xterm"
+                           << "XTerm"
+                           << "Shift+Ins";
+    QTest::newRow("class case ignored") << none << "xterm"
+                                        << "xTERM"
+                                        << "Shift+Ins";
+    QTest::newRow("GNOME Terminal by class") << none << "gnome-terminal-server"
+                                             << "Gnome-terminal"
+                                             << "Ctrl+Shift+V";
+    QTest::newRow("konsole by instance") << none << "konsole"
+                                         << "Konsole-x"
+                                         << "Ctrl+Shift+V";
+    QTest::newRow("user adds a terminal") << Entries{{u"Sakura"_s, u"Ctrl+Shift+V"_s}} << "sakura"
+                                          << "Sakura"
+                                          << "Ctrl+Shift+V";
     QTest::newRow("user overrides a built-in one")
-        << Entries{{u"XTerm"_s, u"Ctrl+Shift+V"_s}} << "xterm" << "XTerm" << "Ctrl+Shift+V";
+        << Entries{{u"XTerm"_s, u"Ctrl+Shift+V"_s}} << "xterm"
+        << "XTerm"
+        << "Ctrl+Shift+V";
     QTest::newRow("user entry for a browser")
-        << Entries{{u"Firefox"_s, u"Shift+Ins"_s}} << "Navigator" << "firefox" << "Shift+Ins";
+        << Entries{{u"Firefox"_s, u"Shift+Ins"_s}} << "Navigator"
+        << "firefox"
+        << "Shift+Ins";
     QTest::newRow("empty keystroke falls through to the built-in")
-        << Entries{{u"XTerm"_s, u" "_s}} << "xterm" << "XTerm" << "Shift+Ins";
-    QTest::newRow("empty class matches no window")
-        << Entries{{u""_s, u"Shift+Ins"_s}} << "" << "" << "Ctrl+V";
+        << Entries{{u"XTerm"_s, u" "_s}} << "xterm"
+        << "XTerm"
+        << "Shift+Ins";
+    QTest::newRow("empty class matches no window") << Entries{{u""_s, u"Shift+Ins"_s}} << ""
+                                                   << ""
+                                                   << "Ctrl+V";
     QTest::newRow("blanks around the keystroke")
-        << Entries{{u"Sakura"_s, u" Ctrl+Shift+V "_s}} << "sakura" << "Sakura" << "Ctrl+Shift+V";
+        << Entries{{u"Sakura"_s, u" Ctrl+Shift+V "_s}} << "sakura"
+        << "Sakura"
+        << "Ctrl+Shift+V";
 }
 
 void TestPasteKeys::keystrokeFor()

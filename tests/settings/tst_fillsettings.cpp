@@ -117,10 +117,10 @@ void TestFillSettings::badValues_data()
 
     QTest::newRow("not a Boolean keeps the default")
         << QByteArray("[Fill]\nPasteOnClick=yes\n") << false << QString();
-    QTest::newRow("a number is a Boolean") << QByteArray("[Fill]\nPasteOnClick=1\n") << true
-                                           << QString();
-    QTest::newRow("empty is no Boolean") << QByteArray("[Fill]\nPasteOnClick=\n") << false
-                                         << QString();
+    QTest::newRow("a number is a Boolean")
+        << QByteArray("[Fill]\nPasteOnClick=1\n") << true << QString();
+    QTest::newRow("empty is no Boolean")
+        << QByteArray("[Fill]\nPasteOnClick=\n") << false << QString();
     QTest::newRow("active order that is not stored")
         << QByteArray("[Fill]\nActiveOrder=Gone\n[Fill Orders]\nSite=Title\n") << false
         << QString();
@@ -155,8 +155,9 @@ void TestFillSettings::ordersFromHandEditedLines_data()
     QTest::newRow("a duplicated name: the first wins")
         << QByteArray("A=Title\na=Ver\n") << QStringList{u"A"_s} << QList<int>{3};
     QTest::newRow("non-ASCII name")
-        << QByteArray("T\xc3\xa9l\xc3\xa9" "charger=skip,Title\n") << QStringList{u"Télécharger"_s}
-        << QList<int>{FillOrder::Skip, 3};
+        << QByteArray("T\xc3\xa9l\xc3\xa9"
+                      "charger=skip,Title\n")
+        << QStringList{u"Télécharger"_s} << QList<int>{FillOrder::Skip, 3};
     QTest::newRow("comment and stray lines")
         << QByteArray("; my sites\nnot a line\nA=@\n") << QStringList{u"A"_s} << QList<int>{1};
 }
@@ -177,7 +178,8 @@ void TestFillSettings::ordersFromHandEditedLines()
 
 void TestFillSettings::nothingTurnedOnWritesNothingNew()
 {
-    const QByteArray six = "[Position Left]\nLocalPadsForm=795\n[Docking Status]\nDockForms=False\n";
+    const QByteArray six =
+        "[Position Left]\nLocalPadsForm=795\n[Docking Status]\nDockForms=False\n";
     writeIni(six);
     FillSettings s = FillSettings::read(m_ini);
     QVERIFY(s.rows().isEmpty());
@@ -187,7 +189,8 @@ void TestFillSettings::nothingTurnedOnWritesNothingNew()
 
 void TestFillSettings::roundTripNextToTheSixRows()
 {
-    const QByteArray six = "[Position Left]\nLocalPadsForm=795\n[Docking Status]\nDockForms=False\n";
+    const QByteArray six =
+        "[Position Left]\nLocalPadsForm=795\n[Docking Status]\nDockForms=False\n";
     writeIni(six);
     FillSettings s = FillSettings::read(m_ini);
     s.pasteOnClick = true;

@@ -36,8 +36,8 @@ public:
     bool writeFails = false;
     bool clearFails = false;
     int reads = 0;
-    quint64 change = 0; // the last change reported
-    QStringList log;    // "clear", "set:<text>", "selection:<text>"
+    quint64 change = 0;               // the last change reported
+    QStringList log;                  // "clear", "set:<text>", "selection:<text>"
     std::optional<QString> selection; // the primary selection
 
 private:

@@ -48,8 +48,7 @@ public:
     }
 
     bool sendsKeys = true;
-    FocusedWindow focus{FocusedWindow::Kind::Other, QStringLiteral("form"),
-                        QStringLiteral("Form")};
+    FocusedWindow focus{FocusedWindow::Kind::Other, QStringLiteral("form"), QStringLiteral("Form")};
     QSet<QString> takenByOthers;
     QSet<QString> grabbed;
     // One entry per sendKeystrokes call: its keystrokes joined by blanks ("Ctrl+V Tab").

@@ -87,8 +87,7 @@ std::optional<std::pair<QString, QString>> windowClass(xcb_connection_t *c, xcb_
     const int length = xcb_get_property_value_length(reply.get());
     if (length <= 0)
         return std::nullopt;
-    const QByteArray value(static_cast<const char *>(xcb_get_property_value(reply.get())),
-                           length);
+    const QByteArray value(static_cast<const char *>(xcb_get_property_value(reply.get())), length);
     const QList<QByteArray> parts = value.split('\0');
     return std::make_pair(QString::fromLatin1(parts.value(0)), QString::fromLatin1(parts.value(1)));
 }
@@ -258,8 +257,8 @@ void X11Keyboard::sendKeystrokes(const QList<QKeyCombination> &keys)
         std::vector<quint8> modifiers;
         quint16 mask = 0;
         if (!code || !modifiersOf(key, &modifiers, &mask)) {
-            qCWarning(lcPlatform).noquote() << "no key on this keyboard types"
-                                            << QKeySequence(key).toString();
+            qCWarning(lcPlatform).noquote()
+                << "no key on this keyboard types" << QKeySequence(key).toString();
             continue;
         }
         for (const quint8 m : modifiers)
@@ -368,9 +367,9 @@ bool X11Keyboard::nativeEventFilter(const QByteArray &eventType, void *message, 
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     const quint8 type = event->response_type & 0x7f;
     if (type == XCB_MAPPING_NOTIFY) {
-        xcb_refresh_keyboard_mapping(m_symbols->table,
-                                     const_cast<xcb_mapping_notify_event_t *>(
-                                         reinterpret_cast<const xcb_mapping_notify_event_t *>(event)));
+        xcb_refresh_keyboard_mapping(
+            m_symbols->table, const_cast<xcb_mapping_notify_event_t *>(
+                                  reinterpret_cast<const xcb_mapping_notify_event_t *>(event)));
         return false;
     }
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
@@ -378,10 +377,10 @@ bool X11Keyboard::nativeEventFilter(const QByteArray &eventType, void *message, 
     const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
     if (key->event != m_root)
         return false;
-    const quint16 relevant = quint16(XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 |
-                                     XCB_MOD_MASK_2 | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 |
-                                     XCB_MOD_MASK_5) &
-                             ~lockMasks();
+    const quint16 relevant =
+        quint16(XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_2 |
+                XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5) &
+        ~lockMasks();
     for (const Grab &g : m_grabs) {
         if (g.keycode != key->detail || (key->state & relevant) != g.modifiers)
             continue;
