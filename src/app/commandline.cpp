@@ -55,8 +55,8 @@ public:
     {
         // Qt's options are words after one dash: -display, not -d -i -s ...
         m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        m_parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"),
-                                                          QStringLiteral("help")}));
+        m_parser.addOption(
+            QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
         m_parser.addOption(QCommandLineOption(QStringLiteral("version")));
         m_parser.addOption(
             QCommandLineOption(QStringLiteral("autostart"), QString(), QStringLiteral("on|off")));

@@ -156,7 +156,9 @@ constexpr int StaleTemporarySeconds = 10;
 QByteArray folderOf(const QByteArray &path)
 {
     const qsizetype slash = path.lastIndexOf('/');
-    return slash < 0 ? QByteArrayLiteral(".") : slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+    return slash < 0    ? QByteArrayLiteral(".")
+           : slash == 0 ? QByteArrayLiteral("/")
+                        : path.left(slash);
 }
 
 QByteArray baseOf(const QByteArray &path)
@@ -213,8 +215,8 @@ void removeStaleTemporariesOf(const QByteArray &folder, const QByteArray &base)
 // Replaces the file at target with data through a temporary file in the same folder, so
 // that a crash or a full disk leaves either the old file or the new one, never a torn
 // one. On failure the temporary file is removed and the old file is untouched.
-bool replaceFileIn(const QByteArray &folder, const QByteArray &base, const Files::SaveTarget &target,
-                   const QByteArray &data, QString *error)
+bool replaceFileIn(const QByteArray &folder, const QByteArray &base,
+                   const Files::SaveTarget &target, const QByteArray &data, QString *error)
 {
     QByteArray temp;
     int fd = -1;
@@ -344,7 +346,8 @@ std::optional<QList<FileName>> listFiles(const QString &folder, const QString &p
     if (!dir)
         return std::nullopt;
     const int dirFd = ::dirfd(dir);
-    const QRegularExpression matcher = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
+    const QRegularExpression matcher =
+        QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
     QList<FileName> names;
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArrayView name(entry->d_name);

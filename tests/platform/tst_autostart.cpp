@@ -52,9 +52,9 @@ void TestAutostart::execArgument_data()
     QTest::newRow("a space") << QStringLiteral("/opt/my tools/quillet")
                              << QStringLiteral("\"/opt/my tools/quillet\"")
                              << QStringLiteral("/opt/my tools/quillet");
-    QTest::newRow("a percent sign") << QStringLiteral("/opt/100%/quillet")
-                                    << QStringLiteral("/opt/100%%/quillet")
-                                    << QStringLiteral("/opt/100%/quillet");
+    QTest::newRow("a percent sign")
+        << QStringLiteral("/opt/100%/quillet") << QStringLiteral("/opt/100%%/quillet")
+        << QStringLiteral("/opt/100%/quillet");
     QTest::newRow("shell characters") << QStringLiteral("/opt/$x`y\"/quillet")
                                       << QStringLiteral("\"/opt/\\\\$x\\\\`y\\\\\"/quillet\"")
                                       << QStringLiteral("/opt/$x`y\"/quillet");

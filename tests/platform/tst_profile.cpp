@@ -642,7 +642,7 @@ void TestProfile::staleTemporaries_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("kind"); // file, folder, link
     QTest::addColumn<int>("ageSeconds");
-    QTest::addColumn<bool>("locked"); // a writer still holds it
+    QTest::addColumn<bool>("locked");    // a writer still holds it
     QTest::addColumn<bool>("otherUser"); // owned by another user (root only)
     QTest::addColumn<bool>("removed");
 
