@@ -35,23 +35,6 @@ const std::array<GrabRow, GrabCount> GrabTable = {{
 
 namespace {
 
-// Only ASCII letters are folded: every byte maps to one byte, so a position in the
-// folded copy is the same position in the original, whatever the file's encoding.
-char asciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-QByteArray asciiLowered(QByteArrayView bytes)
-{
-    QByteArray out(bytes.size(), Qt::Uninitialized);
-    char *dst = out.data();
-    const char *src = bytes.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        dst[i] = asciiLower(src[i]);
-    return out;
-}
-
 // The release date is built from these three fields, month/day/year.
 constexpr const char *DateTags[] = {
     "Program_Release_Month",
@@ -64,7 +47,9 @@ constexpr const char *DateTags[] = {
 void PadFields::setPadText(const QByteArray &text)
 {
     // The one allocation comes first: should it fail, the text loaded before stays whole.
-    QByteArray lower = asciiLowered(text);
+    // Only ASCII letters are folded: every byte maps to one byte, so a position in the
+    // folded copy is the same position in the original, whatever the file's encoding.
+    QByteArray lower = text.toLower();
     m_text = text;
     m_lower = std::move(lower);
     m_utf8 = QByteArrayView(m_text).isValidUtf8();
@@ -86,7 +71,7 @@ QByteArrayView PadFields::tagBytes(QByteArrayView tagName) const
     // opening tag (preceded by '<') and the first closing tag (preceded by "</") in
     // order, and stops as soon as the answer is known. That reads the text once instead
     // of twice.
-    const QByteArray t = asciiLowered(tagName);
+    const QByteArray t = tagName.toByteArray().toLower();
     const QByteArray suffix = t + '>';
     const qsizetype openLen = t.size() + 2; // "<t>"
     const char *h = m_lower.constData();
