@@ -91,7 +91,7 @@ protected:
 private:
     // A handler that runs a placement rule which changes the bars' state, and then tells
     // the saver.
-    std::function<void()> changing(void (BarPlacement::*rule)());
+    std::function<void()> runThenNoteChange(void (BarPlacement::*rule)());
     void connectPadBar();
     void connectClipboardBar();
     void padMouseDown(int button, double x, double y);

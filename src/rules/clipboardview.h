@@ -16,12 +16,12 @@ struct ClipboardSample
     double width = 0;     // its width in twips, when changed; the view widens it to M
 };
 
-// Which way the clipboard text bar's text slides while an arrow button is held: Left brings
-// its end into view, Right takes it back towards its start.
+// Which part of the clipboard text bar's text a held arrow button brings into view: its
+// end (imgRight; the text moves left) or its start (imgLeft; the text moves right).
 enum class SlideDirection {
     None,
-    Left,
-    Right,
+    TowardsEnd,
+    TowardsStart,
 };
 
 // What the clipboard text bar shows and where: the label's text, its left L relative to

@@ -2,6 +2,7 @@
 #include "bars/dropdownlist.h"
 #include "bars/frmclipboardtext.h"
 #include "bars/frmlocalpads.h"
+#include "bars/grabbutton.h"
 #include "app/quilletapp.h"
 #include "rules/commands.h"
 #include "support/fakeclipboard.h"

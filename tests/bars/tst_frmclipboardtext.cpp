@@ -340,7 +340,7 @@ void TestFrmClipboardText::holdingRightArrowSlidesToEndAndStops()
     QVERIFY(view.width() > 1.3 * view.viewportWidth());
 
     QTest::mousePress(child("imgRight"), Qt::LeftButton);
-    QCOMPARE(view.direction(), SlideDirection::Left);
+    QCOMPARE(view.direction(), SlideDirection::TowardsEnd);
     QTRY_VERIFY(view.left() <= -400);
     QCOMPARE(std::fmod(view.left(), 200.0), 0.0);
     QCOMPARE(label()->offset(), view.left());
@@ -364,7 +364,7 @@ void TestFrmClipboardText::holdingLeftArrowSlidesBack()
     QVERIFY(end < -200);
 
     QTest::mousePress(child("imgLeft"), Qt::LeftButton);
-    QCOMPARE(view.direction(), SlideDirection::Right);
+    QCOMPARE(view.direction(), SlideDirection::TowardsStart);
     QTRY_VERIFY(view.left() > end);
     QTest::mouseRelease(child("imgLeft"), Qt::LeftButton);
     QCOMPARE(view.direction(), SlideDirection::None);

@@ -200,11 +200,11 @@ void TestClipboardView::slideLeftReachesEnd()
     ClipboardView view = viewOfWidth(width);
     QCOMPARE(view.width(), width);
     view.rightDown();
-    QCOMPARE(view.direction(), SlideDirection::Left);
+    QCOMPARE(view.direction(), SlideDirection::TowardsEnd);
     for (int i = 1; i <= steps; ++i) {
         QVERIFY(view.slideTick());
         QCOMPARE(view.left(), -200.0 * i);
-        QCOMPARE(view.direction(), SlideDirection::Left);
+        QCOMPARE(view.direction(), SlideDirection::TowardsEnd);
     }
     view.slideTick(); // lines the end up and stops
     QCOMPARE(view.left(), finalLeft);
@@ -219,7 +219,7 @@ void TestClipboardView::slideRightReturnsToStart()
     view.rightHomeClick();
     QCOMPARE(view.left(), -3445.0);
     view.leftDown();
-    QCOMPARE(view.direction(), SlideDirection::Right);
+    QCOMPARE(view.direction(), SlideDirection::TowardsStart);
     for (int i = 1; i <= 17; ++i) {
         view.slideTick();
         QCOMPARE(view.left(), -3445.0 + 200 * i);
@@ -237,7 +237,7 @@ void TestClipboardView::slideRightReturnsToStart()
     exact.leftDown();
     exact.slideTick();
     QCOMPARE(exact.left(), 0.0);
-    QCOMPARE(exact.direction(), SlideDirection::Right);
+    QCOMPARE(exact.direction(), SlideDirection::TowardsStart);
     exact.slideTick();
     QCOMPARE(exact.left(), 0.0);
     QCOMPARE(exact.direction(), SlideDirection::None);
@@ -273,10 +273,10 @@ void TestClipboardView::homeButtons_data()
     QTest::newRow("right home, fraction") << 10000.25 << none << true << -3445.25;
     QTest::newRow("right home, short text stays at 0") << 100.0 << none << true << 0.0;
     QTest::newRow("right home while sliding left")
-        << 10000.0 << SlideDirection::Left << true << -3445.0;
+        << 10000.0 << SlideDirection::TowardsEnd << true << -3445.0;
     QTest::newRow("left home") << 10000.0 << none << false << 0.0;
     QTest::newRow("left home while sliding right")
-        << 10000.0 << SlideDirection::Right << false << 0.0;
+        << 10000.0 << SlideDirection::TowardsStart << false << 0.0;
 }
 
 void TestClipboardView::homeButtons()
@@ -290,9 +290,9 @@ void TestClipboardView::homeButtons()
     view.rightDown();
     view.slideTick();
     view.slideTick(); // somewhere in the middle
-    if (held == SlideDirection::Right)
+    if (held == SlideDirection::TowardsStart)
         view.leftDown();
-    else if (held != SlideDirection::Left)
+    else if (held != SlideDirection::TowardsEnd)
         view.rightUp();
     QCOMPARE(view.direction(), held);
 
@@ -318,7 +318,7 @@ void TestClipboardView::newTextWhileArrowHeldRestartsFromStart()
 
     view.sample(QString(150, u'b'), measure.fn());
     QCOMPARE(view.left(), 0.0);
-    QCOMPARE(view.direction(), SlideDirection::Left); // still held: the slide goes on
+    QCOMPARE(view.direction(), SlideDirection::TowardsEnd); // still held: the slide goes on
     view.slideTick();
     QCOMPARE(view.left(), -200.0);
 
