@@ -111,8 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool utf16 = file.startsWith("\xff\xfe") || file.startsWith("\xfe\xff");
     std::map<std::pair<QByteArray, QByteArray>, QByteArray> expected; // the last write wins
     for (const ProfileValue &v : values) {
-        if (utf16 && !(QByteArrayView(v.section).isValidUtf8() &&
-                       QByteArrayView(v.key).isValidUtf8() && QByteArrayView(v.value).isValidUtf8()))
+        if (utf16 &&
+            !(QByteArrayView(v.section).isValidUtf8() && QByteArrayView(v.key).isValidUtf8() &&
+              QByteArrayView(v.value).isValidUtf8()))
             return 0;
         expected[{lowered(trimmed(v.section)), lowered(trimmed(v.key))}] =
             unquoted(trimmed(v.value));
