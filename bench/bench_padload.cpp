@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -132,9 +133,23 @@ double g_worstGrowthKiB = 0;
 std::unique_ptr<Bar> g_bar;
 std::unique_ptr<Bar> g_pathologicalBar;
 
-// The time of each load, for the medians of the two files compared at the end.
-std::vector<double> g_plainMs;
-std::vector<double> g_pathologicalMs;
+// The time of each load, for the medians of the two files compared at the end: the CPU
+// time of the thread that loads (what the load costs the GUI thread, whatever else the
+// machine runs), and the wall-clock time.
+struct LoadTimes
+{
+    std::vector<double> cpuMs;
+    std::vector<double> wallMs;
+};
+LoadTimes g_plain;
+LoadTimes g_pathological;
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 double median(std::vector<double> v)
 {
@@ -144,7 +159,7 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void loadPad(benchmark::State &state, Bar &b, std::vector<double> &times)
+void loadPad(benchmark::State &state, Bar &b, LoadTimes &times)
 {
     if (!b.ready) {
         state.SkipWithError("could not write the PAD file");
@@ -156,8 +171,10 @@ void loadPad(benchmark::State &state, Bar &b, std::vector<double> &times)
         const bool reset = resetPeak();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
+        const double startCpu = threadCpuMs();
         const bool loaded = b.load();
-        times.push_back(
+        times.cpuMs.push_back(threadCpuMs() - startCpu);
+        times.wallMs.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
         if (!loaded) {
@@ -175,12 +192,12 @@ void loadPad(benchmark::State &state, Bar &b, std::vector<double> &times)
 
 void LoadPad16MB(benchmark::State &state)
 {
-    loadPad(state, *g_bar, g_plainMs);
+    loadPad(state, *g_bar, g_plain);
 }
 
 void LoadPad16MBPathological(benchmark::State &state)
 {
-    loadPad(state, *g_pathologicalBar, g_pathologicalMs);
+    loadPad(state, *g_pathologicalBar, g_pathological);
 }
 
 void measureFirstLoad()
@@ -234,12 +251,14 @@ int main(int argc, char **argv)
                     "%.2f x the file's size\n",
                     g_worstGrowthKiB / 1024, g_worstGrowthKiB / 1024 / mb);
     }
-    if (!g_plainMs.empty() && !g_pathologicalMs.empty()) {
-        const double plain = median(g_plainMs);
-        const double pathological = median(g_pathologicalMs);
-        std::printf("Load of the pathological file against the plain one, medians: %.1f ms "
-                    "against %.1f ms = %.2f x (at most 2 x)\n",
-                    pathological, plain, pathological / plain);
+    if (!g_plain.cpuMs.empty() && !g_pathological.cpuMs.empty()) {
+        const double cpu = median(g_pathological.cpuMs) / median(g_plain.cpuMs);
+        const double wall = median(g_pathological.wallMs) / median(g_plain.wallMs);
+        std::printf("Load of the pathological file against the plain one, medians of the "
+                    "loading thread's CPU time: %.1f ms against %.1f ms = %.2f x (at most 2 x); "
+                    "wall clock: %.1f ms against %.1f ms = %.2f x\n",
+                    median(g_pathological.cpuMs), median(g_plain.cpuMs), cpu,
+                    median(g_pathological.wallMs), median(g_plain.wallMs), wall);
     }
     return 0;
 }
