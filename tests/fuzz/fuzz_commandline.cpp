@@ -7,6 +7,8 @@
 // as UTF-8.
 #include "app/commandline.h"
 
+#include "fuzzcheck.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -16,15 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using FuzzCheck::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

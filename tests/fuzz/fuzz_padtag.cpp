@@ -7,6 +7,8 @@
 // Input: one byte n, then n bytes of the tag name (fewer when the input ends), then the text.
 #include "pad/padfields.h"
 
+#include "fuzzcheck.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,13 +17,10 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
+using FuzzCheck::check;
+using FuzzCheck::codePoints;
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+namespace {
 
 std::string lowered(std::string s)
 {
@@ -46,16 +45,6 @@ QByteArray referenceTag(const std::string &text, const std::string &tag)
     if (close < from)
         return {};
     return QByteArray(text.data() + from, qsizetype(close - from));
-}
-
-qsizetype codePoints(const QString &text)
-{
-    qsizetype n = 0;
-    for (qsizetype i = 0; i < text.size(); ++i, ++n) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-    }
-    return n;
 }
 
 } // namespace

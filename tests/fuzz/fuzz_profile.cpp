@@ -9,6 +9,8 @@
 // key and value. The file lives in a folder of its own under TMPDIR (default /tmp).
 #include "platform/profile.h"
 
+#include "fuzzcheck.h"
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <QByteArray>
@@ -24,13 +26,9 @@
 #include <string>
 #include <utility>
 
-namespace {
+using FuzzCheck::check;
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+namespace {
 
 bool isBlank(char c)
 {

@@ -7,6 +7,8 @@
 // - the no-progress deadline never tells the reader to wake before it has passed.
 #include "platform/x11/selectionprotocol.h"
 
+#include "fuzzcheck.h"
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <QByteArray>
@@ -19,13 +21,9 @@
 
 using namespace SelectionProtocol;
 
-namespace {
+using FuzzCheck::check;
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+namespace {
 
 void targetChoice(FuzzedDataProvider &in)
 {

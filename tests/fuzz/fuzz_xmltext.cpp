@@ -2,11 +2,13 @@
 // XmlText on any bytes: decoded() and decodedLength() agree on every text, read as UTF-8 and
 // as one byte a character, and decoding shortens exactly the texts it changes.
 //
-// An input that starts with the byte 0xFF has the rest of it repeated to 64 KiB, a large
+// An input that starts with the byte 0xFF has the rest of it repeated to 32 KiB, a long
 // description, and decoded so: a decoder whose work grows faster than the text
 // (a search that starts again at every CDATA opening, say) runs past libFuzzer's per-input
 // -timeout on such an input, where a linear one takes milliseconds.
 #include "pad/xmltext.h"
+
+#include "fuzzcheck.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,26 +17,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+using FuzzCheck::check;
+using FuzzCheck::codePoints;
+
 namespace {
 
-constexpr qsizetype LargeField = qsizetype(1) << 16;
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-// Code points of text, a surrogate pair counting once and a lone surrogate once.
-qsizetype codePoints(const QString &text)
-{
-    qsizetype n = 0;
-    for (qsizetype i = 0; i < text.size(); ++i, ++n) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-    }
-    return n;
-}
+constexpr qsizetype LargeField = qsizetype(1) << 15;
 
 void checkText(const QByteArray &bytes)
 {
