@@ -34,9 +34,9 @@ public:
         // Each queued connection delivers a copy of the result of its own, read by no one
         // else: taking the text out of it leaves one owner, so marking the line breaks
         // changes a large text in place instead of copying it.
-        std::optional<QString> text =
-            read.tooLarge ? std::optional<QString>(TooLargeNotice)
-                          : std::move(const_cast<ClipboardText &>(read).text);
+        std::optional<QString> text = read.tooLarge
+                                          ? std::optional<QString>(TooLargeNotice)
+                                          : std::move(const_cast<ClipboardText &>(read).text);
         std::optional<TextLayout> layout;
         bool cancelled = false;
         const auto measure = [&](const QString &text) {

@@ -22,8 +22,7 @@ void QtSaveRunner::start(std::function<bool()> job, std::function<void(bool)> do
         // The context lives on the starting thread and is only replaced after this thread
         // has been joined, so it cannot go while the answer is posted.
         QMetaObject::invokeMethod(
-            context, [done = std::move(done), saved] { done(saved); },
-            Qt::QueuedConnection);
+            context, [done = std::move(done), saved] { done(saved); }, Qt::QueuedConnection);
     });
 }
 

@@ -372,7 +372,8 @@ void TestFrmClipboardText::accessibleNameIsBounded()
     QVERIFY(name.startsWith(text.left(ClipboardLabel::SummaryLength)));
     QVERIFY(name.contains(QStringLiteral("500000")));
     // A pair of surrogates is never cut in two.
-    copy(QString(ClipboardLabel::SummaryLength - 1, u'a') + QStringLiteral("\U0001F600").repeated(10));
+    copy(QString(ClipboardLabel::SummaryLength - 1, u'a') +
+         QStringLiteral("\U0001F600").repeated(10));
     QVERIFY(!label()->accessibleName().contains(QChar(0xd83d) + QStringLiteral("\u2026")));
 }
 

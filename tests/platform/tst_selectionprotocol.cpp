@@ -112,8 +112,8 @@ void TestSelectionProtocol::incrAssembly_data()
     QTest::addColumn<bool>("tooLarge");
 
     const TextTarget utf8 = TextTarget::Utf8String;
-    QTest::newRow("three pieces")
-        << QByteArrayList{"Hel", "lo, ", "world", ""} << utf8 << qsizetype(100) << false;
+    QTest::newRow("three pieces") << QByteArrayList{"Hel", "lo, ", "world", ""} << utf8
+                                  << qsizetype(100) << false;
     QTest::newRow("the empty text") << QByteArrayList{""} << utf8 << qsizetype(100) << false;
     QTest::newRow("exactly the limit")
         << QByteArrayList{"abcd", "ef", ""} << utf8 << qsizetype(6) << false;
@@ -124,15 +124,17 @@ void TestSelectionProtocol::incrAssembly_data()
     // Sequences cut between pieces decode as in the whole text, malformed ones included.
     QTest::newRow("euro sign cut after its lead")
         << QByteArrayList{"a\xe2", "\x82\xac", ""} << utf8 << qsizetype(100) << false;
-    QTest::newRow("four-byte sequence cut in three")
-        << QByteArrayList{"\xf0\x9f", "\x98", "\x80" "b", ""} << utf8 << qsizetype(100) << false;
+    QTest::newRow("four-byte sequence cut in three") << QByteArrayList{"\xf0\x9f", "\x98",
+                                                                       "\x80"
+                                                                       "b",
+                                                                       ""}
+                                                     << utf8 << qsizetype(100) << false;
     QTest::newRow("lead without continuation before a piece")
         << QByteArrayList{"a\xe2", "b", ""} << utf8 << qsizetype(100) << false;
     QTest::newRow("sequence cut off at the end")
         << QByteArrayList{"a\xe2\x82", ""} << utf8 << qsizetype(100) << false;
     QTest::newRow("stray continuation bytes")
-        << QByteArrayList{"\x80\x80", "\x80\x80\x80", "x", ""} << utf8 << qsizetype(100)
-        << false;
+        << QByteArrayList{"\x80\x80", "\x80\x80\x80", "x", ""} << utf8 << qsizetype(100) << false;
     QTest::newRow("byte order mark inside")
         << QByteArrayList{"a", "\xef\xbb\xbf", "b", ""} << utf8 << qsizetype(100) << false;
     QTest::newRow("Latin-1 in pieces")
@@ -180,8 +182,7 @@ void TestSelectionProtocol::deadline_data()
     QTest::newRow("half a millisecond before") << QList<int>{100} << 1099.5 << false << 1;
     QTest::newRow("on the deadline") << QList<int>{100} << 1100.0 << true << 0;
     QTest::newRow("long past") << QList<int>{0} << 60000.0 << true << 0;
-    QTest::newRow("progress restarts it")
-        << QList<int>{0, 900, 1800} << 2700.0 << false << 100;
+    QTest::newRow("progress restarts it") << QList<int>{0, 900, 1800} << 2700.0 << false << 100;
     QTest::newRow("no progress after the last") << QList<int>{0, 900} << 1901.0 << true << 0;
 }
 

@@ -40,5 +40,6 @@ void ThreadedClipboard::report(quint64 change, const std::optional<QString> &tex
 
 void ThreadedClipboard::flush()
 {
-    QMetaObject::invokeMethod(m_emitter, [] {}, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_emitter, [] {}, Qt::BlockingQueuedConnection);
 }
