@@ -7,8 +7,10 @@
 # within its bound, and the bars answer a tuck while the large texts show.
 # Usage: e2e_clipboardabuse.sh QUILLET_BINARY LIB_SH FIXTURE_FOLDER (and E2E_CLIPOWNER)
 . "$(dirname "$0")/common.sh"
+# shellcheck source=clipboard.sh
+. "$(dirname "$0")/clipboard.sh"
 
-CLIPOWNER=${E2E_CLIPOWNER:?the clipowner helper}
+: "${E2E_CLIPOWNER:?the clipowner helper}"
 PAD_W=800 PAD_H=17
 # The reader's limit and the bound of the program's peak memory for a text of that size:
 # three times its bytes and 40 MB. A sanitized build needs room for its own bookkeeping.
@@ -28,26 +30,6 @@ e2e_geometry "$pad"
 pad_x=$GX pad_y=$GY
 e2e_viewport "$ct"
 
-shown_count() {
-    grep -a 'clipboard text bar: change .* shows' "$LOG" | tail -n 1 | sed 's/.* shows \([0-9]*\) characters.*/\1/'
-}
-shows_count() { [ "$(shown_count)" = "$1" ]; }
-
-OWNERS=0
-owner() {
-    OWNERS=$((OWNERS + 1))
-    OWNER_OUT="$E2E_TMP/owner-$OWNERS.out"
-    "$CLIPOWNER" "$@" >"$OWNER_OUT" 2>&1 &
-    E2E_PIDS+=($!)
-    e2e_wait 5 "clipowner $1 did not take the clipboard" grep -q '^owned' "$OWNER_OUT"
-}
-clipboard_is() { cmp -s <(timeout 5 xclip -selection clipboard -o 2>/dev/null) <(printf '%b' "$1"); }
-show() {
-    printf '%b' "$1" | xclip -selection clipboard -i -quiet >/dev/null 2>&1 &
-    E2E_PIDS+=($!)
-    e2e_wait 15 "xclip did not take the clipboard" clipboard_is "$1"
-    e2e_wait 30 "the bar did not take '$1'" shows_count "$(printf '%b' "$1" | wc -m)"
-}
 put_file() {
     xclip -selection clipboard -i -quiet "$1" >/dev/null 2>&1 &
     E2E_PIDS+=($!)
