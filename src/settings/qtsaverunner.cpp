@@ -9,7 +9,8 @@ QtSaveRunner::QtSaveRunner() : m_context(std::make_unique<QObject>()) {}
 
 QtSaveRunner::~QtSaveRunner()
 {
-    wait();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void QtSaveRunner::start(std::function<bool()> job, std::function<void(bool)> done)
