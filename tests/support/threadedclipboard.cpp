@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "support/threadedclipboard.h"
 
+#include <chrono>
+#include <thread>
+
 ThreadedClipboard::ThreadedClipboard(QObject *parent) : Clipboard(parent), m_emitter(new QObject)
 {
     qRegisterMetaType<ClipboardText>();
@@ -32,14 +35,18 @@ void ThreadedClipboard::report(quint64 change, const std::optional<QString> &tex
     quint64 latest = m_latest.load();
     while (latest < change && !m_latest.compare_exchange_weak(latest, change)) {
     }
+    ++m_reported;
     QMetaObject::invokeMethod(
         m_emitter,
-        [this, result = ClipboardText{change, text, tooLarge}] { emit textRead(result); },
+        [this, result = ClipboardText{change, text, tooLarge}] {
+            emit textRead(result);
+            ++m_emitted;
+        },
         Qt::QueuedConnection);
 }
 
 void ThreadedClipboard::flush()
 {
-    QMetaObject::invokeMethod(
-        m_emitter, [] {}, Qt::BlockingQueuedConnection);
+    while (m_emitted.load() < m_reported.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

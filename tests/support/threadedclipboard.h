@@ -40,5 +40,7 @@ private:
     QThread m_thread;
     QObject *m_emitter; // lives on m_thread
     std::atomic<quint64> m_latest{0};
+    std::atomic<int> m_reported{0};
+    std::atomic<int> m_emitted{0};
     std::optional<QString> m_text;
 };
