@@ -45,7 +45,7 @@ QuilletApp::QuilletApp(Desktop &desktop, Clipboard &clipboard, FileWatcher &watc
                        SignalPipe *termination, QObject *parent)
     : QObject(parent), m_desktop(desktop), m_localPads(desktop), m_placement(*this),
       m_saver(
-          m_saveTimer, [this] { return Settings::rows(m_placement); },
+          m_saveTimer, m_saveRunner, [this] { return Settings::rows(m_placement); },
           [this](const SettingsSaver::Rows &rows) {
               return Settings::writeRows(rows, settingsPath());
           })

@@ -5,6 +5,7 @@
 #include "pad/padfields.h"
 #include "rules/barhost.h"
 #include "rules/placement.h"
+#include "settings/qtsaverunner.h"
 #include "settings/qtsavetimer.h"
 #include "settings/settingssaver.h"
 
@@ -105,6 +106,7 @@ private:
     LocalPads m_localPads;
     BarPlacement m_placement;
     QtSaveTimer m_saveTimer;
+    QtSaveRunner m_saveRunner;
     SettingsSaver m_saver;
     std::unique_ptr<FrmLocalPADs> m_padBar;
     std::unique_ptr<FrmClipboardText> m_clipBar;

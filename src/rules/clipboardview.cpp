@@ -65,11 +65,6 @@ void ClipboardView::remeasure(double width)
     m_width = std::max(width, m_viewport);
 }
 
-bool ClipboardView::sample(std::optional<QString> clipboardText, const Measure &measure)
-{
-    return take(prepareSample(m_text, std::move(clipboardText), measure));
-}
-
 bool ClipboardView::slideTick()
 {
     const double before = m_left;

@@ -413,7 +413,8 @@ void TestQuilletApp::savedOnceStateSettles()
     QCOMPARE(p.readIni(), SixRows); // not yet: the state may still change
     QTRY_VERIFY_WITH_TIMEOUT(p.readIni() != SixRows, 10000);
     QVERIFY2(p.readIni().contains(saved), p.readIni().constData());
-    QVERIFY(!p.app->isSavePending());
+    // The save's end reaches the program through its event loop, after the file is there.
+    QTRY_VERIFY(!p.app->isSavePending());
     QVERIFY(!p.app->isClosing());
 }
 

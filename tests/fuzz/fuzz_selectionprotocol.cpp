@@ -68,9 +68,10 @@ void decoding(FuzzedDataProvider &in)
 
 void incr(FuzzedDataProvider &in)
 {
-    const auto sizeHint = in.ConsumeIntegral<quint64>();
+    const TextTarget target = in.PickValueInArray(
+        {TextTarget::Utf8String, TextTarget::TextPlainUtf8, TextTarget::String});
     const auto limit = in.ConsumeIntegralInRange<qsizetype>(0, 4096);
-    IncrAssembly assembly(sizeHint, limit);
+    IncrAssembly assembly(target, limit);
     QByteArray sent;
     while (in.remaining_bytes() > 0) {
         const std::string piece = in.ConsumeRandomLengthString(256);
@@ -80,7 +81,9 @@ void incr(FuzzedDataProvider &in)
             check(step == IncrAssembly::Step::Done);
             // What comes after the end changes nothing.
             check(assembly.append("x", 1) == IncrAssembly::Step::Done);
-            check(assembly.takeBytes() == sent);
+            check(assembly.bytes() == sent.size());
+            // Decoded a piece at a time, the text is what decoding it whole gives.
+            check(assembly.takeText() == decodeText(sent.constData(), sent.size(), target));
             return;
         }
         if (sent.size() + size > limit) {
