@@ -73,7 +73,8 @@ public:
     Step append(const char *data, qsizetype size);
     // The bytes taken so far.
     qsizetype bytes() const { return m_bytes; }
-    // The text, once Done: the same as decodeText of all the pieces at once.
+    // The text, once Done: the same as decodeText of all the pieces at once, except that a
+    // malformed UTF-8 sequence split between pieces may give fewer replacement characters.
     QString takeText();
 
 private:
