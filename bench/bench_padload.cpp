@@ -8,6 +8,12 @@
 // it, the peak's growth over the resident size before the load is the memory the load
 // needed at its height. The first load runs in a fresh process with nothing loaded before;
 // the program prints its figures and their ratio to the file's size at the end.
+//
+// Side by side, a file of the same size whose long description is made to be costly to
+// decode: CDATA openings that are never closed, "&#" runs, "&" runs and references that
+// never end. Its load must take the time of the plain one, within 2 times: every piece of
+// per-load work (the lookup, the counts of the tooltips and the limit marks) is linear in
+// the file's size. The program prints the ratio of the two medians at the end.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "bars/frmlocalpads.h"
@@ -25,16 +31,20 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr qint64 FileSize = LocalPads::MaxPadFileSize;
 
 // A PAD file of exactly FileSize bytes: the usual fields first, then one long description
-// of Windows-1252 text, as a file padded by mistake (a log pasted in, say) would have.
-QByteArray bigPad()
+// of Windows-1252 text, as a file padded by mistake (a log pasted in, say) would have, or
+// of the pathological text.
+QByteArray bigPad(bool pathological = false)
 {
     QByteArray head = "<?xml version=\"1.0\" encoding=\"Windows-1252\"?>\r\n<XML_DIZ_INFO>\r\n"
                       "<Company_Info><Company_Name>Quill Works</Company_Name>\r\n"
@@ -46,8 +56,10 @@ QByteArray bigPad()
                       "<Program_Release_Year>2025</Program_Release_Year>\r\n"
                       "</Program_Info>\r\n<Char_Desc_2000>";
     const QByteArray tail = "</Char_Desc_2000>\r\n</XML_DIZ_INFO>\r\n";
-    const QByteArray line =
-        "Caf\xe9 entry: notes \x93quoted\x94, sizes & versions, one line of a long text.\r\n";
+    const QByteArray line = pathological
+                                ? QByteArrayLiteral("<![CDATA[&#&#&#x&#12345&&&&am&#65;&amp")
+                                : QByteArrayLiteral("Caf\xe9 entry: notes \x93quoted\x94, sizes & "
+                                                    "versions, one line of a long text.\r\n");
     QByteArray pad;
     pad.reserve(FileSize);
     pad += head;
@@ -88,11 +100,11 @@ struct Bar
     FrmLocalPADs bar{clipboard, pad, localPads};
     bool ready = false;
 
-    Bar()
+    explicit Bar(bool pathological = false)
     {
         QDir(dir.path()).mkdir(LocalPads::FolderName);
         QFile file(localPads.filePath(QStringLiteral("big.xml")));
-        ready = file.open(QIODevice::WriteOnly) && file.write(bigPad()) == FileSize;
+        ready = file.open(QIODevice::WriteOnly) && file.write(bigPad(pathological)) == FileSize;
         file.close();
         bar.LoadLocalPadList();
     }
@@ -117,11 +129,38 @@ struct FirstLoad
 
 double g_worstGrowthKiB = 0;
 
-std::unique_ptr<Bar> g_bar; // made in main, after the first load, and gone before the app
+// Made in main, after the first load, and gone before the app.
+std::unique_ptr<Bar> g_bar;
+std::unique_ptr<Bar> g_pathologicalBar;
 
-void LoadPad16MB(benchmark::State &state)
+// The time of each load, for the medians of the two files compared at the end: the CPU
+// time of the thread that loads (what the load costs the GUI thread, whatever else the
+// machine runs), and the wall-clock time.
+struct LoadTimes
 {
-    Bar &b = *g_bar;
+    std::vector<double> cpuMs;
+    std::vector<double> wallMs;
+};
+LoadTimes g_plain;
+LoadTimes g_pathological;
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void loadPad(benchmark::State &state, Bar &b, LoadTimes &times)
+{
     if (!b.ready) {
         state.SkipWithError("could not write the PAD file");
         return;
@@ -131,7 +170,14 @@ void LoadPad16MB(benchmark::State &state)
         const qint64 before = statusKiB("VmRSS");
         const bool reset = resetPeak();
         state.ResumeTiming();
-        if (!b.load()) {
+        const auto start = std::chrono::steady_clock::now();
+        const double startCpu = threadCpuMs();
+        const bool loaded = b.load();
+        times.cpuMs.push_back(threadCpuMs() - startCpu);
+        times.wallMs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        if (!loaded) {
             state.SkipWithError("the file did not load");
             return;
         }
@@ -142,6 +188,16 @@ void LoadPad16MB(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * FileSize);
     state.counters["peak_growth_MB"] = g_worstGrowthKiB / 1024.0;
+}
+
+void LoadPad16MB(benchmark::State &state)
+{
+    loadPad(state, *g_bar, g_plain);
+}
+
+void LoadPad16MBPathological(benchmark::State &state)
+{
+    loadPad(state, *g_pathologicalBar, g_pathological);
 }
 
 void measureFirstLoad()
@@ -159,6 +215,7 @@ void measureFirstLoad()
 } // namespace
 
 BENCHMARK(LoadPad16MB)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(11);
+BENCHMARK(LoadPad16MBPathological)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(11);
 
 int main(int argc, char **argv)
 {
@@ -170,9 +227,11 @@ int main(int argc, char **argv)
         return 1;
     measureFirstLoad();
     g_bar = std::make_unique<Bar>();
+    g_pathologicalBar = std::make_unique<Bar>(true);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_bar.reset();
+    g_pathologicalBar.reset();
 
     const double mb = double(FileSize) / (1024 * 1024);
     if (!g_first.loaded) {
@@ -191,6 +250,15 @@ int main(int argc, char **argv)
         std::printf("Peak growth of a load over a loaded file, worst of the runs: %.1f MB = "
                     "%.2f x the file's size\n",
                     g_worstGrowthKiB / 1024, g_worstGrowthKiB / 1024 / mb);
+    }
+    if (!g_plain.cpuMs.empty() && !g_pathological.cpuMs.empty()) {
+        const double cpu = median(g_pathological.cpuMs) / median(g_plain.cpuMs);
+        const double wall = median(g_pathological.wallMs) / median(g_plain.wallMs);
+        std::printf("Load of the pathological file against the plain one, medians of the "
+                    "loading thread's CPU time: %.1f ms against %.1f ms = %.2f x (at most 2 x); "
+                    "wall clock: %.1f ms against %.1f ms = %.2f x\n",
+                    median(g_pathological.cpuMs), median(g_plain.cpuMs), cpu,
+                    median(g_pathological.wallMs), median(g_plain.wallMs), wall);
     }
     return 0;
 }

@@ -153,6 +153,24 @@ void BarWindow::mouseDoubleClickEvent(QMouseEvent *event)
     handleMouse(this, event);
 }
 
+void BarWindow::noteLabelClick(QWidget *label, const QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint at = event->globalPosition().toPoint();
+    if (event->type() == QEvent::MouseButtonPress) {
+        m_pressedLabel = label;
+        m_labelPress = at;
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        // The label moves with the bar during a drag, so only the screen tells a drag.
+        const bool click = m_pressedLabel == label &&
+                           (at - m_labelPress).manhattanLength() < QApplication::startDragDistance();
+        m_pressedLabel = nullptr;
+        if (click)
+            emit labelClicked(label);
+    }
+}
+
 bool BarWindow::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
@@ -160,8 +178,11 @@ bool BarWindow::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-        if (auto *w = qobject_cast<QWidget *>(watched))
-            return handleMouse(w, static_cast<QMouseEvent *>(event));
+        if (auto *w = qobject_cast<QWidget *>(watched)) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            noteLabelClick(w, mouse);
+            return handleMouse(w, mouse);
+        }
         break;
     default:
         break;

@@ -4,6 +4,7 @@
 #include "rules/barhost.h"
 
 #include <QColor>
+#include <QPoint>
 #include <QWidget>
 
 class QMouseEvent;
@@ -32,7 +33,8 @@ public:
     void moveTwips(double left, double top);
 
     // Lets child (a label) pass its mouse down, move, up and double-click on to the bar's
-    // handlers, with its own coordinates.
+    // handlers, with its own coordinates. A left press and release on it with the mouse
+    // (nearly) still between them is also reported as labelClicked().
     void passMouseEventsOn(QWidget *child);
 
     static constexpr int BorderPixels = 1;
@@ -49,6 +51,9 @@ signals:
     void barMouseMove(int buttons, double x, double y);
     void barMouseUp(int button, double x, double y);
     void barDoubleClick();
+    // A left click on a label that passes its mouse events on: press and release less
+    // than the drag distance apart on screen, so the end of a drag is no click.
+    void labelClicked(QWidget *label);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -62,11 +67,14 @@ private:
     // x, y in twips relative to control's top left (the client area for the bar itself).
     QPointF controlTwips(const QWidget *control, const QMouseEvent *event) const;
     bool handleMouse(const QWidget *control, QMouseEvent *event);
+    void noteLabelClick(QWidget *label, const QMouseEvent *event);
     // The screen place (pixels) of control's origin, from the bar's own record of where it
     // stands.
     QPoint controlOrigin(const QWidget *control) const;
 
     QPoint m_place; // where this bar last put itself, in screen pixels
+    QWidget *m_pressedLabel = nullptr; // the label a left press began on
+    QPoint m_labelPress;               // where, on screen
 };
 
 // Button codes of the handlers from Qt's.

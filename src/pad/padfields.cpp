@@ -8,49 +8,32 @@
 #include <string.h>
 
 const std::array<GrabRow, GrabCount> GrabTable = {{
-    {"Auth", "Company_Name"},
-    {"@", "Author_Email"},
-    {"Site", "Company_WebSite_URL"},
-    {"Title", "Program_Name"},
-    {"Ver", "Program_Version"},
-    {"Date", nullptr},
-    {"45", "Char_Desc_45"},
-    {"80", "Char_Desc_80"},
-    {"250", "Char_Desc_250"},
-    {"450", "Char_Desc_450"},
-    {"2000", "Char_Desc_2000"},
-    {"Key", "Keywords"},
-    {"Hme", "Application_Info_URL"},
-    {"PAD", "Application_XML_File_URL"},
-    {"Scr", "Application_Screenshot_URL"},
-    {"Ico", "Application_Icon_URL"},
-    {"Pri", "Primary_Download_URL"},
-    {"Sec", "Secondary_Download_URL"},
-    {"B", "File_Size_Bytes"},
-    {"KB", "File_Size_K"},
-    {"MB", "File_Size_MB"},
-    {"Req", "Program_System_Requirements"},
-    {"OS", "Program_OS_Support"},
+    {"Auth", "Company_Name", 0},
+    {"@", "Author_Email", 0},
+    {"Site", "Company_WebSite_URL", 0},
+    {"Title", "Program_Name", 0},
+    {"Ver", "Program_Version", 0},
+    {"Date", nullptr, 0},
+    {"45", "Char_Desc_45", 45},
+    {"80", "Char_Desc_80", 80},
+    {"250", "Char_Desc_250", 250},
+    {"450", "Char_Desc_450", 450},
+    {"2000", "Char_Desc_2000", 2000},
+    {"Key", "Keywords", 0},
+    {"Hme", "Application_Info_URL", 0},
+    {"PAD", "Application_XML_File_URL", 0},
+    {"Scr", "Application_Screenshot_URL", 0},
+    {"Ico", "Application_Icon_URL", 0},
+    {"Pri", "Primary_Download_URL", 0},
+    {"Sec", "Secondary_Download_URL", 0},
+    {"B", "File_Size_Bytes", 0},
+    {"KB", "File_Size_K", 0},
+    {"MB", "File_Size_MB", 0},
+    {"Req", "Program_System_Requirements", 0},
+    {"OS", "Program_OS_Support", 0},
 }};
 
 namespace {
-
-// Only ASCII letters are folded: every byte maps to one byte, so a position in the
-// folded copy is the same position in the original, whatever the file's encoding.
-char asciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-QByteArray asciiLowered(QByteArrayView bytes)
-{
-    QByteArray out(bytes.size(), Qt::Uninitialized);
-    char *dst = out.data();
-    const char *src = bytes.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        dst[i] = asciiLower(src[i]);
-    return out;
-}
 
 // The release date is built from these three fields, month/day/year.
 constexpr const char *DateTags[] = {
@@ -64,7 +47,9 @@ constexpr const char *DateTags[] = {
 void PadFields::setPadText(const QByteArray &text)
 {
     // The one allocation comes first: should it fail, the text loaded before stays whole.
-    QByteArray lower = asciiLowered(text);
+    // Only ASCII letters are folded: every byte maps to one byte, so a position in the
+    // folded copy is the same position in the original, whatever the file's encoding.
+    QByteArray lower = text.toLower();
     m_text = text;
     m_lower = std::move(lower);
     m_utf8 = QByteArrayView(m_text).isValidUtf8();
@@ -86,7 +71,7 @@ QByteArrayView PadFields::tagBytes(QByteArrayView tagName) const
     // opening tag (preceded by '<') and the first closing tag (preceded by "</") in
     // order, and stops as soon as the answer is known. That reads the text once instead
     // of twice.
-    const QByteArray t = asciiLowered(tagName);
+    const QByteArray t = tagName.toByteArray().toLower();
     const QByteArray suffix = t + '>';
     const qsizetype openLen = t.size() + 2; // "<t>"
     const char *h = m_lower.constData();

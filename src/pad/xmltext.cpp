@@ -118,10 +118,16 @@ template <typename View> std::optional<Reference> reference(View text, qsizetype
 
 // Walks raw once, telling sink what the decoded text is made of: runs of raw left as they
 // stand (sink.kept(from, to)) and characters that stand for an escape (sink.character(c)).
+// The work is linear in the size of raw, whatever it holds: every character is looked at a
+// bounded number of times.
 template <typename View, typename Sink> void walk(View raw, Sink &sink)
 {
     qsizetype kept = 0; // where the run of raw not yet handed on starts
     qsizetype i = 0;
+    // Once a CDATA section is found unclosed, no "]]>" follows it, so no later opening can
+    // close either: searching again after each of them would read the rest of the text once
+    // per opening.
+    bool closeMayFollow = true;
     while (i < raw.size()) {
         const char16_t u = unitAt(raw, i);
         if (u == u'&') {
@@ -132,7 +138,7 @@ template <typename View, typename Sink> void walk(View raw, Sink &sink)
                 kept = i;
                 continue;
             }
-        } else if (u == u'<' && startsWithAt(raw, i, CdataOpen)) {
+        } else if (u == u'<' && closeMayFollow && startsWithAt(raw, i, CdataOpen)) {
             const qsizetype content = i + qsizetype(CdataOpen.size());
             const qsizetype close = indexOfAt(raw, content, CdataClose);
             if (close >= 0) {
@@ -142,6 +148,7 @@ template <typename View, typename Sink> void walk(View raw, Sink &sink)
                 kept = i;
                 continue;
             }
+            closeMayFollow = false;
         }
         ++i;
     }
@@ -193,13 +200,6 @@ qsizetype decodedLength(QByteArrayView raw, bool utf8)
     } counter{raw, utf8};
     walk(raw, counter);
     return counter.n;
-}
-
-bool changes(QByteArrayView raw)
-{
-    // Every escape is longer than the one character it stands for, and a CDATA section's
-    // markers fall away: decoding changes a text exactly when it shortens it.
-    return decodedLength(raw, false) < raw.size();
 }
 
 } // namespace XmlText

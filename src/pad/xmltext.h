@@ -22,10 +22,10 @@ namespace XmlText {
 // "&amp;amp;" gives "&amp;".
 QString decoded(QStringView raw);
 
-// The same questions asked of a field's bytes (UTF-8, or one byte a character), without
-// decoding them: whether decoded() would change the text, and how many characters (code
-// points) it would give.
-bool changes(QByteArrayView raw);
+// How many characters (code points) decoded() would give for a field's bytes (UTF-8, or
+// one byte a character), counted without decoding them. Every escape is longer than the
+// one character it stands for, and a CDATA section's markers fall away, so decoding changes
+// a text exactly when this is less than characters(raw, utf8).
 qsizetype decodedLength(QByteArrayView raw, bool utf8);
 
 // How many characters (code points) the bytes hold as they stand: UTF-8 when utf8, else one

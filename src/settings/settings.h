@@ -37,18 +37,16 @@ struct ProfileAccess
 QList<ProfileValue> rows(const BarPlacement &placement);
 
 // Reads the six rows in order and applies each at once.
-void RestoreSettings(BarPlacement &placement, const QString &iniPath);
-void RestoreSettings(BarPlacement &placement, const QString &iniPath, const ProfileAccess &profile);
+void RestoreSettings(BarPlacement &placement, const QString &iniPath,
+                     const ProfileAccess &profile = ProfileAccess::system());
 
 // Writes the rows in one replacement of the file: afterwards the file holds all of them or,
 // when the write failed, is as it was. A failure is logged and not shown to the user.
 // Returns whether the rows were written.
-bool writeRows(const QList<ProfileValue> &rows, const QString &iniPath);
 bool writeRows(const QList<ProfileValue> &rows, const QString &iniPath,
-               const ProfileAccess &profile);
+               const ProfileAccess &profile = ProfileAccess::system());
 
 // Writes the six rows of placement, as writeRows.
-bool SaveSettings(const BarPlacement &placement, const QString &iniPath);
 bool SaveSettings(const BarPlacement &placement, const QString &iniPath,
-                  const ProfileAccess &profile);
+                  const ProfileAccess &profile = ProfileAccess::system());
 } // namespace Settings
