@@ -101,22 +101,14 @@ e2e_grab "$bar" "$GRAB_TITLE"
 e2e_expect_clipboard 'Bravo Café “Pro”' "Title of bravo.xml from the user's Local PADs"
 note "the list offers the user's PAD files"
 
-# The menu: Open Local PADs Folder opens the user's folder; Help, with no help file beside
-# the installed program, opens the installed user guide.
-choose() {
-    local i
-    e2e_click "$bar" "$E2E_PADBAR_SURFACE_X" 8 3
-    e2e_wait 5 "the context menu did not open" e2e_popup "$first"
-    sleep 0.2
-    for ((i = 0; i < $1; i++)); do
-        xdotool key Down || fail "xdotool key Down"
-    done
-    xdotool key Return || fail "xdotool key Return"
-}
-choose 4
+# The menu: Open Local PADs Folder (its 10th item, separators not counted, as in
+# e2e_commands.sh) opens the user's folder; Help (the 11th), with no help file beside the
+# installed program, opens the installed user guide.
+choose() { e2e_choose "$bar" "$first" "$1"; }
+choose 10
 e2e_wait 10 "Open Local PADs Folder did not reach the opener" \
     eval "[ \"\$(wc -l <'$opener_log' 2>/dev/null)\" -ge 1 ]"
-choose 5
+choose 11
 e2e_wait 10 "Help did not reach the opener" eval "[ \"\$(wc -l <'$opener_log' 2>/dev/null)\" -ge 2 ]"
 expected=$(printf '%s\n' "$uhome/.local/share/Quillet/Local PADs" "$prefix/share/doc/quillet/Quillet Help.html")
 [ "$(cat "$opener_log")" = "$expected" ] || fail "the opener got: $(cat "$opener_log")"
