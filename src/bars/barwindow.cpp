@@ -163,8 +163,8 @@ void BarWindow::noteLabelClick(QWidget *label, const QMouseEvent *event)
         m_labelPress = at;
     } else if (event->type() == QEvent::MouseButtonRelease) {
         // The label moves with the bar during a drag, so only the screen tells a drag.
-        const bool click = m_pressedLabel == label &&
-                           (at - m_labelPress).manhattanLength() < QApplication::startDragDistance();
+        const int moved = (at - m_labelPress).manhattanLength();
+        const bool click = m_pressedLabel == label && moved < QApplication::startDragDistance();
         m_pressedLabel = nullptr;
         if (click)
             emit labelClicked(label);

@@ -72,7 +72,7 @@ private:
     // stands.
     QPoint controlOrigin(const QWidget *control) const;
 
-    QPoint m_place; // where this bar last put itself, in screen pixels
+    QPoint m_place;                    // where this bar last put itself, in screen pixels
     QWidget *m_pressedLabel = nullptr; // the label a left press began on
     QPoint m_labelPress;               // where, on screen
 };
