@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "pad/padfields.h"
 
+#include "pad/padtag.h"
 #include "pad/xmltext.h"
 #include "platform/clipboard.h"
 #include "platform/windows1252.h"
-
-#include <string.h>
 
 const std::array<GrabRow, GrabCount> GrabTable = {{
     {"Auth", "Company_Name"},
@@ -35,23 +34,6 @@ const std::array<GrabRow, GrabCount> GrabTable = {{
 
 namespace {
 
-// Only ASCII letters are folded: every byte maps to one byte, so a position in the
-// folded copy is the same position in the original, whatever the file's encoding.
-char asciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-QByteArray asciiLowered(QByteArrayView bytes)
-{
-    QByteArray out(bytes.size(), Qt::Uninitialized);
-    char *dst = out.data();
-    const char *src = bytes.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        dst[i] = asciiLower(src[i]);
-    return out;
-}
-
 // The release date is built from these three fields, month/day/year.
 constexpr const char *DateTags[] = {
     "Program_Release_Month",
@@ -64,10 +46,57 @@ constexpr const char *DateTags[] = {
 void PadFields::setPadText(const QByteArray &text)
 {
     // The one allocation comes first: should it fail, the text loaded before stays whole.
-    QByteArray lower = asciiLowered(text);
+    QByteArray lower = PadTag::asciiLowered(text);
+    QList<DescriptionLanguage> languages = findDescriptionLanguages(lower);
     m_text = text;
     m_lower = std::move(lower);
     m_utf8 = QByteArrayView(m_text).isValidUtf8();
+    m_languages = std::move(languages);
+    chooseLanguage();
+}
+
+QStringList PadFields::languages() const
+{
+    QStringList names;
+    names.reserve(m_languages.size());
+    for (const DescriptionLanguage &language : m_languages)
+        names.append(decode(m_text.sliced(language.nameFrom, language.nameSize)));
+    return names;
+}
+
+void PadFields::setLanguage(const QString &name)
+{
+    m_wantedLanguage = name;
+    chooseLanguage();
+}
+
+void PadFields::chooseLanguage()
+{
+    m_languageIndex = 0;
+    if (m_wantedLanguage.isEmpty())
+        return;
+    const QStringList names = languages();
+    for (int i = 0; i < names.size(); ++i) {
+        if (names[i].compare(m_wantedLanguage, Qt::CaseInsensitive) == 0) {
+            m_languageIndex = i;
+            return;
+        }
+    }
+}
+
+QString PadFields::languageName() const
+{
+    return m_languages.isEmpty() ? QString() : languages().value(m_languageIndex);
+}
+
+bool PadFields::missingInLanguage(int index) const
+{
+    if (m_languageIndex == 0 || !isDescriptionIndex(index))
+        return false;
+    const DescriptionLanguage &language = m_languages[m_languageIndex];
+    return !PadTag::find(m_lower, GrabTable[size_t(index)].field, language.contentFrom,
+                         language.contentTo)
+                .found;
 }
 
 QByteArray PadFields::GetPadTag(QByteArrayView tagName) const
@@ -77,45 +106,19 @@ QByteArray PadFields::GetPadTag(QByteArrayView tagName) const
 
 QByteArrayView PadFields::tagBytes(QByteArrayView tagName) const
 {
-    // The field is the text between the first "<t>" and the first "</t>" of the whole
-    // text (t folded to lower case), empty when either is missing or the closing tag
-    // does not come after the opening one. Positions are not limited in size: a field
-    // is found wherever it stands in the file.
-    //
-    // Both tags end in "t>", so one pass over the occurrences of "t>" finds the first
-    // opening tag (preceded by '<') and the first closing tag (preceded by "</") in
-    // order, and stops as soon as the answer is known. That reads the text once instead
-    // of twice.
-    const QByteArray t = asciiLowered(tagName);
-    const QByteArray suffix = t + '>';
-    const qsizetype openLen = t.size() + 2; // "<t>"
-    const char *h = m_lower.constData();
-    const qsizetype size = m_lower.size();
+    const PadTag::Span span = PadTag::find(m_lower, tagName);
+    return QByteArrayView(m_text).sliced(span.from, span.size);
+}
 
-    qsizetype open = -1;  // 0-based place of the first "<t>"
-    qsizetype close = -1; // 0-based place of the first "</t>"
-    qsizetype from = 0;
-    while (from < size) {
-        const void *hit =
-            memmem(h + from, size_t(size - from), suffix.constData(), size_t(suffix.size()));
-        if (!hit)
-            break;
-        const qsizetype k = static_cast<const char *>(hit) - h;
-        if (open < 0 && k >= 1 && h[k - 1] == '<') {
-            open = k - 1;
-        } else if (k >= 2 && h[k - 1] == '/' && h[k - 2] == '<') {
-            close = k - 2;
-            break; // the first closing tag decides, whether or not an opening tag came first
-        }
-        from = k + 1;
-    }
-    if (open < 0 || close < 0)
-        return {};
-    const qsizetype s = open + openLen; // first byte after the opening tag
-    const qsizetype n = close - s;
-    if (n < 0)
-        return {};
-    return QByteArrayView(m_text).sliced(s, n);
+QByteArrayView PadFields::fieldBytes(int index) const
+{
+    const char *field = GrabTable[size_t(index)].field;
+    if (m_languageIndex == 0 || !isDescriptionIndex(index))
+        return tagBytes(field);
+    const DescriptionLanguage &language = m_languages[m_languageIndex];
+    const PadTag::Span span =
+        PadTag::find(m_lower, field, language.contentFrom, language.contentTo);
+    return QByteArrayView(m_text).sliced(span.from, span.size);
 }
 
 QByteArray PadFields::fieldValue(int index) const
@@ -126,7 +129,7 @@ QByteArray PadFields::fieldValue(int index) const
         // Each part exactly as written, empty parts included, so the separators stay.
         return GetPadTag(DateTags[0]) + '/' + GetPadTag(DateTags[1]) + '/' + GetPadTag(DateTags[2]);
     }
-    return GetPadTag(GrabTable[size_t(index)].field);
+    return fieldBytes(index).toByteArray();
 }
 
 QString PadFields::fieldText(int index, FieldForm form) const
@@ -153,7 +156,7 @@ template <typename CountPart> qsizetype PadFields::length(int index, CountPart c
         return countPart(tagBytes(DateTags[0])) + 1 + countPart(tagBytes(DateTags[1])) + 1 +
                countPart(tagBytes(DateTags[2]));
     }
-    return countPart(tagBytes(GrabTable[size_t(index)].field));
+    return countPart(fieldBytes(index));
 }
 
 qsizetype PadFields::fieldLength(int index) const

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "pad/descriptionlanguages.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -19,6 +23,13 @@ struct GrabRow
 
 inline constexpr int GrabCount = 23;
 inline constexpr int GrabDateIndex = 5;
+// Buttons "45" to "Key": the fields that each language of a PAD file describes anew.
+inline constexpr int GrabFirstDescription = 6;
+inline constexpr int GrabLastDescription = 11;
+inline bool isDescriptionIndex(int index)
+{
+    return index >= GrabFirstDescription && index <= GrabLastDescription;
+}
 extern const std::array<GrabRow, GrabCount> GrabTable;
 
 // How a field is copied: exactly as the file writes it (a plain click), or decoded as a web
@@ -32,10 +43,28 @@ enum class FieldForm {
 class PadFields
 {
 public:
-    // Replaces PadText with the file's bytes, unchanged. Should memory run out (it
-    // throws std::bad_alloc), PadText stays as it was.
+    // Replaces PadText with the file's bytes, unchanged, and finds its languages; the
+    // language asked for with setLanguage is used when the new text has it. Should memory
+    // run out (it throws std::bad_alloc), PadText stays as it was.
     void setPadText(const QByteArray &text);
     const QByteArray &PadText() const { return m_text; }
+
+    // --- Description languages ------------------------------------------------------------
+    // The languages of PadText (see findDescriptionLanguages), named as the file spells
+    // them, in file order.
+    QStringList languages() const;
+    // Asks for the language called name (matched without regard to case), for this text and
+    // every text set later; a text without it, or an empty name, uses its first language.
+    void setLanguage(const QString &name);
+    const QString &wantedLanguage() const { return m_wantedLanguage; }
+    // The language in use: its place in languages(), 0 also when the text has none.
+    int languageIndex() const { return m_languageIndex; }
+    // Its name; empty when the text has no language.
+    QString languageName() const;
+    // Whether description button index copies the empty text because the language in use,
+    // other than the first, has no such element. With the first language the buttons copy
+    // what the whole text holds, as a file of one language does.
+    bool missingInLanguage(int index) const;
 
     // The bytes between the first opening tag <tagName> and the first closing tag
     // </tagName> of PadText, tag names matched without regard to case (ASCII letters);
@@ -66,6 +95,10 @@ public:
 
 private:
     QByteArrayView tagBytes(QByteArrayView tagName) const; // GetPadTag's bytes, in place
+    // The bytes of the field of button index, in place: a description from the block of the
+    // language in use. Not for the release date.
+    QByteArrayView fieldBytes(int index) const;
+    void chooseLanguage();
     // countPart applied to the field's bytes (to each part of the release date, with one
     // character for each separator); 0 for an index outside the table.
     template <typename CountPart> qsizetype length(int index, CountPart countPart) const;
@@ -73,4 +106,7 @@ private:
     QByteArray m_text;
     QByteArray m_lower; // PadText with ASCII letters lower-cased, made once per text
     bool m_utf8 = true;
+    QList<DescriptionLanguage> m_languages;
+    QString m_wantedLanguage;
+    int m_languageIndex = 0;
 };
