@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStandardItemModel>
 
 #include <utility>
 
@@ -229,12 +230,19 @@ void FrmLocalPADs::LoadLocalPadList()
     // opens by those bytes, not by the text shown.
     for (const FileName &name : *names)
         m_cmbLocalPADs->addItem(name.shown, name.native);
+    if (names->isEmpty()) {
+        // An empty list would leave a new user guessing; the hint cannot be chosen.
+        m_cmbLocalPADs->addItem(LocalPads::EmptyListHint);
+        if (auto *model = qobject_cast<QStandardItemModel *>(m_cmbLocalPADs->model()))
+            model->item(0)->setEnabled(false);
+    }
     m_cmbLocalPADs->setCurrentIndex(-1);
 }
 
 void FrmLocalPADs::LoadPad(int index)
 {
-    if (index < 0 || index >= m_cmbLocalPADs->count())
+    // The hint of an empty list names no file.
+    if (index < 0 || index >= m_cmbLocalPADs->count() || !m_cmbLocalPADs->itemData(index).isValid())
         return;
     const FileName entry{m_cmbLocalPADs->itemData(index).toByteArray(),
                          m_cmbLocalPADs->itemText(index)};

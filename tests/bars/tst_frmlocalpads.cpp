@@ -9,6 +9,7 @@
 #include "platform/twips.h"
 #include "platform/x11/windowhints.h"
 
+#include <QStandardItemModel>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
@@ -171,11 +172,26 @@ struct Bar
         file.write(content);
     }
 
+    // The entries that can be chosen.
     QStringList entries() const
     {
         QStringList names;
-        for (int i = 0; i < bar->cmbLocalPADs()->count(); ++i)
-            names << bar->cmbLocalPADs()->itemText(i);
+        const auto *model = qobject_cast<QStandardItemModel *>(bar->cmbLocalPADs()->model());
+        for (int i = 0; i < bar->cmbLocalPADs()->count(); ++i) {
+            if (model->item(i)->isEnabled())
+                names << bar->cmbLocalPADs()->itemText(i);
+        }
+        return names;
+    }
+    // The entries that cannot be chosen.
+    QStringList hints() const
+    {
+        QStringList names;
+        const auto *model = qobject_cast<QStandardItemModel *>(bar->cmbLocalPADs()->model());
+        for (int i = 0; i < bar->cmbLocalPADs()->count(); ++i) {
+            if (!model->item(i)->isEnabled())
+                names << bar->cmbLocalPADs()->itemText(i);
+        }
         return names;
     }
 
@@ -398,6 +414,21 @@ void TestFrmLocalPADs::missingFolderIsMadeSilently()
     QVERIFY(QFileInfo(b.padsFolder()).isDir());
     QVERIFY(b.entries().isEmpty());
     QVERIFY(b.desktop.messages.isEmpty());
+
+    // The empty list says how to fill it, with one entry that cannot be chosen and copies
+    // nothing when activated anyway.
+    QCOMPARE(b.hints(), QStringList{LocalPads::EmptyListHint});
+    QVERIFY(b.hints().first().contains(u"Open Local PADs Folder"_qs));
+    QVERIFY(b.hints().first().contains(u"drop"_qs));
+    emit b.bar->cmbLocalPADs()->activated(0);
+    QVERIFY(b.bar->lblLocalPADs()->text().isEmpty());
+    QVERIFY(!b.bar->lblGrab(3)->isEnabled());
+
+    // Once a file is there, the hint goes.
+    b.write(QStringLiteral("a.xml"), padFile("A"));
+    b.dropDown();
+    QCOMPARE(b.entries(), QStringList{QStringLiteral("a.xml")});
+    QVERIFY(b.hints().isEmpty());
 }
 
 void TestFrmLocalPADs::plainFileNamedLocalPadsIsReportedAndListKept()
