@@ -45,7 +45,11 @@ QuilletApp::QuilletApp(Desktop &desktop, Clipboard &clipboard, FileWatcher &watc
                        SignalPipe *termination, QObject *parent)
     : QObject(parent), m_desktop(desktop), m_localPads(desktop), m_placement(*this),
       m_saver(
-          m_saveTimer, [this] { return Settings::rows(m_placement); },
+          m_saveTimer,
+          [this] {
+              return Settings::rows(m_placement) +
+                     Settings::descriptionRows(m_pad.wantedLanguage());
+          },
           [this](const SettingsSaver::Rows &rows) {
               return Settings::writeRows(rows, settingsPath());
           })
@@ -99,6 +103,8 @@ QString QuilletApp::settingsPath() const
 
 void QuilletApp::start()
 {
+    // The language chosen in an earlier run serves every file that has it.
+    m_pad.setLanguage(Settings::ReadDescriptionLanguage(settingsPath()));
     m_padBar->LoadLocalPadList();
     // The folder report may have been open when the program was asked to close.
     if (m_closing)
@@ -129,6 +135,8 @@ void QuilletApp::connectPadBar()
     });
     connect(bar, &BarWindow::barDoubleClick, this, changing(&BarPlacement::padDoubleClick));
     connect(bar, &FrmLocalPADs::closeRequested, this, &QuilletApp::closeProgram);
+    connect(bar, &FrmLocalPADs::descriptionLanguageChosen, this,
+            [this] { m_saver.stateChanged(); });
 
     connect(bar->mnuClipboardState(), &QAction::triggered, this,
             changing(&BarPlacement::toggleClipboardState));

@@ -11,6 +11,7 @@
 #include "platform/x11/windowhints.h"
 #include "resources/icons.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -203,6 +204,10 @@ void FrmLocalPADs::createMenu()
     m_mnuDocked = add("mnuDocked", Captions::docked(false));
     m_mnuContextMenu->addSeparator();
     m_mnuOpenLocalPADs = add("mnuOpenLocalPADs", QStringLiteral("Open Local PADs Folder"));
+    m_mnuDescriptionLanguage = m_mnuContextMenu->addMenu(QStringLiteral("Description Language"));
+    m_mnuDescriptionLanguage->setObjectName(QStringLiteral("mnuDescriptionLanguage"));
+    m_mnuDescriptionLanguage->menuAction()->setObjectName(QStringLiteral("mnuDescriptionLanguage"));
+    fillLanguageMenu();
     m_mnuContextMenu->addSeparator();
     m_mnuHelp = add("mnuHelp", QStringLiteral("Help"));
     m_mnuAbout = add("mnuAbout", QStringLiteral("About"));
@@ -294,6 +299,42 @@ void FrmLocalPADs::showPadName(const QString &name)
                                                      : QStringLiteral("PAD file: ") + name);
 }
 
+void FrmLocalPADs::updatePadNameToolTip()
+{
+    if (!m_loadedEntry) {
+        m_lblLocalPADs->setToolTip(QString());
+        return;
+    }
+    QString tip = QStringLiteral("PAD file: ") + m_loadedEntry->shown;
+    const QString language = m_pad.languageName();
+    tip += u'\n' + (language.isEmpty() ? QStringLiteral("Descriptions: no language block")
+                                       : QStringLiteral("Description language: ") + language);
+    m_lblLocalPADs->setToolTip(tip);
+}
+
+void FrmLocalPADs::fillLanguageMenu()
+{
+    m_mnuDescriptionLanguage->clear();
+    const QStringList languages = m_loadedEntry ? m_pad.languages() : QStringList();
+    auto *group = new QActionGroup(m_mnuDescriptionLanguage);
+    for (int i = 0; i < languages.size(); ++i) {
+        QAction *action = m_mnuDescriptionLanguage->addAction(languages[i]);
+        action->setCheckable(true);
+        action->setChecked(i == m_pad.languageIndex());
+        group->addAction(action);
+        connect(action, &QAction::triggered, this,
+                [this, name = languages[i]] { chooseLanguage(name); });
+    }
+    m_mnuDescriptionLanguage->setEnabled(languages.size() > 1);
+}
+
+void FrmLocalPADs::chooseLanguage(const QString &name)
+{
+    m_pad.setLanguage(name);
+    updateFieldHints();
+    emit descriptionLanguageChosen(name);
+}
+
 void FrmLocalPADs::setPressedCursor(const QCursor &cursor)
 {
     m_pressedCursor = cursor;
@@ -306,6 +347,9 @@ QString FrmLocalPADs::grabToolTip(int index, qsizetype decodedLength) const
     // cost no copy of it.
     const qsizetype length = m_pad.fieldLength(index);
     QString tip = fieldName(index) + QStringLiteral(": ") + characters(length);
+    if (m_pad.missingInLanguage(index))
+        tip += QStringLiteral("\nMissing in ") + m_pad.languageName() +
+               QStringLiteral(": copies the empty text");
     if (decodedLength < length)
         tip += QStringLiteral("\nShift+click copies it decoded: ") + characters(decodedLength);
     if (const qsizetype over = LengthLimit::over(index, decodedLength); over > 0) {
@@ -329,6 +373,9 @@ void FrmLocalPADs::updateFieldHints()
         if (LengthLimit::limitOf(i) > 0)
             button->setOverLimit(LengthLimit::over(i, decodedLength) > 0);
     }
+    updatePadNameToolTip();
+    if (m_mnuDescriptionLanguage)
+        fillLanguageMenu();
 }
 
 void FrmLocalPADs::grab(int index, FieldForm form)

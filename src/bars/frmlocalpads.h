@@ -73,6 +73,9 @@ public:
     QAction *mnuDefaultStartupPosition() const { return m_mnuDefaultStartupPosition; }
     QAction *mnuDocked() const { return m_mnuDocked; }
     QAction *mnuOpenLocalPADs() const { return m_mnuOpenLocalPADs; }
+    // "Description Language": the loaded file's languages in file order, the one in use
+    // checked; disabled with no file or a file of one language.
+    QMenu *mnuDescriptionLanguage() const { return m_mnuDescriptionLanguage; }
     QAction *mnuHelp() const { return m_mnuHelp; }
     QAction *mnuAbout() const { return m_mnuAbout; }
     QAction *mnuVisitWebsite() const { return m_mnuVisitWebsite; }
@@ -82,6 +85,9 @@ public:
 signals:
     // A PAD file was read into PadText from path, by a choice from the list or a drop.
     void padLoaded(const QString &path);
+
+    // The user chose the description language called name from the menu.
+    void descriptionLanguageChosen(const QString &name);
 
     // The window was asked to close (by the window system or a close() call). The window
     // hides; the application decides what follows.
@@ -106,6 +112,10 @@ private:
     void updateFieldHints();
     QString grabToolTip(int index, qsizetype decodedLength) const;
     void showPadName(const QString &name);
+    // The name label's tooltip: the file, the language in use and a sum of the findings.
+    void updatePadNameToolTip();
+    void fillLanguageMenu();
+    void chooseLanguage(const QString &name);
     void addDroppedPads();
     void grab(int index, FieldForm form);
 
@@ -130,6 +140,7 @@ private:
     QAction *m_mnuDefaultStartupPosition = nullptr;
     QAction *m_mnuDocked = nullptr;
     QAction *m_mnuOpenLocalPADs = nullptr;
+    QMenu *m_mnuDescriptionLanguage = nullptr;
     QAction *m_mnuHelp = nullptr;
     QAction *m_mnuAbout = nullptr;
     QAction *m_mnuVisitWebsite = nullptr;

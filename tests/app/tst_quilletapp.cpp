@@ -157,6 +157,7 @@ private slots:
     void dragMovesByMouseTravel();
     void starCursorFromClipboardBarIcon();
     void loadedFileIsWatchedAndReadAnew();
+    void descriptionLanguageKeptInSettings();
 };
 
 void TestQuilletApp::secondInstanceEndsAtOnce()
@@ -600,6 +601,36 @@ void TestQuilletApp::loadedFileIsWatchedAndReadAnew()
     emit p.pad()->cmbLocalPADs()->activated(1);
     QCOMPARE(p.watcher.watched, (QStringList{p.padsFolder() + QStringLiteral("/a.xml"),
                                              p.padsFolder() + QStringLiteral("/b.xml")}));
+}
+
+void TestQuilletApp::descriptionLanguageKeptInSettings()
+{
+    Program p;
+    p.writeIni(SixRows + "[Descriptions]\r\nLanguage=german\r\n");
+    QVERIFY(QDir().mkpath(p.padsFolder()));
+    QFile file(p.padsFolder() + QStringLiteral("/a.xml"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<Program_Descriptions><English><Char_Desc_45>Short</Char_Desc_45></English>"
+               "<German><Char_Desc_45>Kurz</Char_Desc_45></German></Program_Descriptions>");
+    file.close();
+    QVERIFY(p.start());
+
+    // The stored choice serves the file that has the language.
+    emit p.pad()->cmbLocalPADs()->activated(0);
+    QTest::mouseClick(p.pad()->lblGrab(6), Qt::LeftButton);
+    QCOMPARE(p.clipboard.content, std::optional<QString>(QStringLiteral("Kurz")));
+
+    // Another choice from the menu is copied from at once and kept at closing.
+    QMenu *languages = p.pad()->mnuDescriptionLanguage();
+    QVERIFY(languages->isEnabled());
+    QCOMPARE(languages->actions().size(), 2);
+    QVERIFY(languages->actions().at(1)->isChecked());
+    languages->actions().at(0)->trigger();
+    QTest::mouseClick(p.pad()->lblGrab(6), Qt::LeftButton);
+    QCOMPARE(p.clipboard.content, std::optional<QString>(QStringLiteral("Short")));
+    p.pad()->mnuExit()->trigger();
+    QVERIFY(p.readIni().endsWith("[Descriptions]\r\nLanguage=English\r\n"));
+    QVERIFY(p.readIni().startsWith(SixRows.left(SixRows.indexOf("[Form Status]"))));
 }
 
 QTEST_MAIN(TestQuilletApp)

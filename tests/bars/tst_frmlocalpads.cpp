@@ -266,6 +266,7 @@ private slots:
     void dropAddsAndLoadsFirst();
     void dropFailureIsReported();
     void accessibleNames();
+    void descriptionLanguageMenu();
     void captionsFitAtEachDpi_data();
     void captionsFitAtEachDpi();
     void captionsFitAtScreenScale();
@@ -371,6 +372,7 @@ void TestFrmLocalPADs::contextMenuItems()
         QStringLiteral("mnuDocked=Dock Bars"),
         QStringLiteral("-"),
         QStringLiteral("mnuOpenLocalPADs=Open Local PADs Folder"),
+        QStringLiteral("mnuDescriptionLanguage=Description Language"),
         QStringLiteral("-"),
         QStringLiteral("mnuHelp=Help"),
         QStringLiteral("mnuAbout=About"),
@@ -1197,6 +1199,45 @@ void TestFrmLocalPADs::captionsFitAtScreenScale()
         QVERIFY2(spare.left >= 1 && spare.right >= 1, qPrintable(where));
         QVERIFY2(spare.top >= 1 && spare.bottom >= 1, qPrintable(where));
     }
+}
+
+void TestFrmLocalPADs::descriptionLanguageMenu()
+{
+    Bar b;
+    QMenu *menu = b.bar->mnuDescriptionLanguage();
+    QCOMPARE(menu->objectName(), u"mnuDescriptionLanguage"_qs);
+    QCOMPARE(menu->title(), u"Description Language"_qs);
+    QVERIFY(!menu->isEnabled());
+    QVERIFY(menu->actions().isEmpty());
+
+    QFile three(qEnvironmentVariable("QUILLET_TEST_DATA") + u"/pad/threelanguages.xml"_qs);
+    QVERIFY(three.open(QIODevice::ReadOnly));
+    b.write(u"one.xml"_qs, padFile("One"));
+    b.write(u"three.xml"_qs, three.readAll());
+
+    // One language: listed, checked, but nothing to choose.
+    b.choose(u"one.xml"_qs);
+    QVERIFY(!menu->isEnabled());
+    b.choose(u"three.xml"_qs);
+    QVERIFY(menu->isEnabled());
+    QStringList names;
+    for (const QAction *action : menu->actions())
+        names << action->text() + (action->isChecked() ? u" *"_qs : QString());
+    QCOMPARE(names, (QStringList{u"English *"_qs, u"German"_qs, u"FRENCH"_qs}));
+    QVERIFY(b.bar->lblLocalPADs()->toolTip().contains(u"Description language: English"_qs));
+    QVERIFY(!b.bar->lblGrab(11)->toolTip().contains(u"Missing"_qs));
+
+    QSignalSpy chosen(b.bar.get(), &FrmLocalPADs::descriptionLanguageChosen);
+    menu->actions().at(2)->trigger();
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().first().toString(), u"FRENCH"_qs);
+    QVERIFY(menu->actions().at(2)->isChecked());
+    QVERIFY(b.bar->lblLocalPADs()->toolTip().contains(u"Description language: FRENCH"_qs));
+    // Tooltips follow the choice: French has no keywords.
+    QVERIFY(b.bar->lblGrab(11)->toolTip().contains(u"Missing in FRENCH"_qs));
+    QVERIFY(!b.bar->lblGrab(6)->toolTip().contains(u"Missing"_qs));
+    QTest::mouseClick(b.bar->lblGrab(6), Qt::LeftButton);
+    QCOMPARE(b.clipboard.content, std::optional<QString>(u"Un sablier pour le bureau"_qs));
 }
 
 QTEST_MAIN(TestFrmLocalPADs)
