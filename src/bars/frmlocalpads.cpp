@@ -4,6 +4,7 @@
 #include "bars/dropdownlist.h"
 #include "bars/grabbutton.h"
 #include "pad/lengthlimit.h"
+#include "pad/padchecks.h"
 #include "rules/placement.h"
 #include "pad/localpads.h"
 #include "platform/appinfo.h"
@@ -309,6 +310,20 @@ void FrmLocalPADs::updatePadNameToolTip()
     const QString language = m_pad.languageName();
     tip += u'\n' + (language.isEmpty() ? QStringLiteral("Descriptions: no language block")
                                        : QStringLiteral("Description language: ") + language);
+    const qsizetype count = PadChecks::count(m_findings);
+    if (count == 0) {
+        tip += QStringLiteral("\nNo PAD rule broken");
+    } else {
+        tip += count == 1 ? QStringLiteral("\n1 PAD rule broken:")
+                          : QStringLiteral("\n%1 PAD rules broken:").arg(count);
+        for (int i = 0; i < GrabCount; ++i) {
+            for (const PadFinding &finding : m_findings[static_cast<size_t>(i)]) {
+                tip += QStringLiteral("\n") +
+                       QString::fromLatin1(GrabTable[static_cast<size_t>(i)].caption) +
+                       QStringLiteral(": ") + finding.text;
+            }
+        }
+    }
     m_lblLocalPADs->setToolTip(tip);
 }
 
@@ -340,7 +355,8 @@ void FrmLocalPADs::setPressedCursor(const QCursor &cursor)
     m_pressedCursor = cursor;
 }
 
-QString FrmLocalPADs::grabToolTip(int index, qsizetype decodedLength) const
+QString FrmLocalPADs::grabToolTip(int index, qsizetype decodedLength, qsizetype formLength,
+                                  const QList<PadFinding> &findings) const
 {
     // Counted in characters, not UTF-16 units: one beyond the BMP is one character. Both
     // counts are taken on the file's bytes in place, so that the tooltips of a large file
@@ -352,26 +368,38 @@ QString FrmLocalPADs::grabToolTip(int index, qsizetype decodedLength) const
                QStringLiteral(": copies the empty text");
     if (decodedLength < length)
         tip += QStringLiteral("\nShift+click copies it decoded: ") + characters(decodedLength);
-    if (const qsizetype over = LengthLimit::over(index, decodedLength); over > 0) {
+    // A web form's maxlength counts UTF-16 units: an emoji takes two.
+    if (LengthLimit::limitOf(index) > 0 && formLength != decodedLength)
+        tip +=
+            QStringLiteral("\nA web form counts it as %1 (an emoji counts twice)").arg(formLength);
+    if (const qsizetype over = LengthLimit::over(index, formLength); over > 0) {
         tip += QStringLiteral("\n") + characters(over) +
                QStringLiteral(" over the limit of %1").arg(LengthLimit::limitOf(index));
     }
+    for (const PadFinding &finding : findings)
+        tip += QStringLiteral("\nPAD rule broken: ") + finding.text;
     return tip;
 }
 
 void FrmLocalPADs::updateFieldHints()
 {
+    // The PAD format's checks, once for all buttons and the name's tooltip.
+    m_findings = m_loadedEntry ? PadChecks::check(m_pad) : PadFindings();
     for (int i = 0; i < GrabCount; ++i) {
         GrabButton *button = m_lblGrab[static_cast<size_t>(i)];
+        const QList<PadFinding> &findings = m_findings[static_cast<size_t>(i)];
+        button->setRuleBroken(!findings.isEmpty());
         if (!m_loadedEntry) {
             button->setToolTip(fieldName(i));
             continue;
         }
         // Each field is found and counted once for both its tooltip and its limit mark.
         const qsizetype decodedLength = m_pad.decodedLength(i);
-        button->setToolTip(grabToolTip(i, decodedLength));
+        const qsizetype formLength =
+            LengthLimit::limitOf(i) > 0 ? m_pad.formLength(i) : decodedLength;
+        button->setToolTip(grabToolTip(i, decodedLength, formLength, findings));
         if (LengthLimit::limitOf(i) > 0)
-            button->setOverLimit(LengthLimit::over(i, decodedLength) > 0);
+            button->setOverLimit(LengthLimit::over(i, formLength) > 0);
     }
     updatePadNameToolTip();
     if (m_mnuDescriptionLanguage)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bars/barwindow.h"
+#include "pad/padchecks.h"
 #include "pad/padfields.h"
 #include "platform/desktop.h"
 
@@ -110,7 +111,9 @@ private:
     // Shift+click copies something else, and how many characters a description is over its
     // limit (decodedLength is the field's length decoded).
     void updateFieldHints();
-    QString grabToolTip(int index, qsizetype decodedLength) const;
+    // formLength is its length as a web form counts it, findings the PAD rules it breaks.
+    QString grabToolTip(int index, qsizetype decodedLength, qsizetype formLength,
+                        const QList<PadFinding> &findings) const;
     void showPadName(const QString &name);
     // The name label's tooltip: the file, the language in use and a sum of the findings.
     void updatePadNameToolTip();
@@ -123,6 +126,7 @@ private:
     PadFields &m_pad;
     LocalPads &m_localPads;
     std::optional<FileName> m_loadedEntry;  // the file PadText was last read from
+    PadFindings m_findings;                 // the PAD rules the loaded text breaks
     std::optional<QStringList> m_dragPaths; // the PAD files of the drag over the bar
     QStringList m_droppedPaths;             // dropped, to be added once the drop is answered
     QTimer m_addDropped;                    // started by a drop, runs once

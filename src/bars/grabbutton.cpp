@@ -7,6 +7,7 @@
 #include <QAccessibleWidget>
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 
 #include <algorithm>
 
@@ -96,6 +97,28 @@ void GrabButton::setOverLimit(bool over)
                      over ? overLimitColour() : normal.color(group, QPalette::WindowText));
     }
     setPalette(pal);
+}
+
+void GrabButton::setRuleBroken(bool broken)
+{
+    if (broken == m_ruleBroken)
+        return;
+    m_ruleBroken = broken;
+    update();
+}
+
+void GrabButton::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    if (!m_ruleBroken)
+        return;
+    QPainter painter(this);
+    QPen pen(ruleMarkColour());
+    pen.setWidth(1);
+    pen.setStyle(Qt::DotLine);
+    painter.setPen(pen);
+    const QRect inside = contentsRect();
+    painter.drawLine(inside.left() + 1, inside.bottom(), inside.right() - 1, inside.bottom());
 }
 
 QFont GrabButton::captionFont(const QFont &base, const QSize &contents)

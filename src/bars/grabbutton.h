@@ -24,10 +24,22 @@ public:
     void setOverLimit(bool over);
     bool isOverLimit() const { return m_overLimit; }
 
+    // Dark orange, apart from the over-limit red and the black captions; readable on every
+    // group's background (contrast above 3:1, as asked of a graphic mark).
+    static QColor ruleMarkColour() { return QColor(168, 84, 0); }
+    // Marks the field as breaking a rule of the PAD format, or not: a dotted line along
+    // the bottom of the button's inside, where no caption's ink reaches, so the mark is a
+    // shape and not a colour alone.
+    void setRuleBroken(bool broken);
+    bool isRuleBroken() const { return m_ruleBroken; }
+
     // The largest pixel size, up to base's, at which every caption of the grab table fits
     // a button whose inside is contents, with one free pixel between the caption's ink and
     // the border on each side.
     static QFont captionFont(const QFont &base, const QSize &contents);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 signals:
     // Assistive technology pressed the button (its "press" action).
@@ -35,4 +47,5 @@ signals:
 
 private:
     bool m_overLimit = false;
+    bool m_ruleBroken = false;
 };

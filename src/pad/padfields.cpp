@@ -171,6 +171,12 @@ qsizetype PadFields::decodedLength(int index) const
                   [this](QByteArrayView bytes) { return XmlText::decodedLength(bytes, m_utf8); });
 }
 
+qsizetype PadFields::formLength(int index) const
+{
+    return length(index,
+                  [this](QByteArrayView bytes) { return XmlText::formLength(bytes, m_utf8); });
+}
+
 QString PadFields::decode(const QByteArray &bytes) const
 {
     // Fields are cut at ASCII '>' and '<', so a slice of valid UTF-8 is valid UTF-8.

@@ -83,10 +83,13 @@ public:
     // How many characters (code points) fieldText(index) and fieldText(index,
     // FieldForm::Decoded) have, counted on the bytes in place: a field of a large file is
     // neither copied nor decoded to be counted. Decoding never lengthens a field and
-    // shortens every field it changes, so the two counts differ exactly when a Shift+click
-    // would copy another text.
+    // shortens every field it changes but for a lone CR that becomes LF, so the two counts
+    // differ when a Shift+click would copy another text.
     qsizetype fieldLength(int index) const;
     qsizetype decodedLength(int index) const;
+    // How long a web form finds fieldText(index, FieldForm::Decoded): the UTF-16 units that
+    // maxlength counts (see XmlText::formLength), also counted in place.
+    qsizetype formLength(int index) const;
 
     // The action of grab button index: clears the clipboard, then writes the field's
     // text in the given form to it (also when empty). An index outside the table leaves

@@ -20,6 +20,9 @@ namespace XmlText {
 // return; surrogates; U+FFFE and U+FFFF; anything beyond U+10FFFF), since a form that
 // received such a character would drop it or refuse the text. Each escape is undone once:
 // "&amp;amp;" gives "&amp;".
+//
+// Line ends are made what an XML reader makes them before anything else: CRLF and a lone CR
+// become LF. A CR written as "&#13;" is a character reference and stays a CR.
 QString decoded(QStringView raw);
 
 // The same questions asked of a field's bytes (UTF-8, or one byte a character), without
@@ -27,6 +30,11 @@ QString decoded(QStringView raw);
 // points) it would give.
 bool changes(QByteArrayView raw);
 qsizetype decodedLength(QByteArrayView raw, bool utf8);
+
+// How long a web form finds decoded() of a field's bytes, counted without decoding them: the
+// UTF-16 code units that maxlength counts, a line break of CR and LF counting once (see
+// FormLength::units).
+qsizetype formLength(QByteArrayView raw, bool utf8);
 
 // How many characters (code points) the bytes hold as they stand: UTF-8 when utf8, else one
 // byte a character (Windows-1252).

@@ -267,6 +267,9 @@ private slots:
     void dropFailureIsReported();
     void accessibleNames();
     void descriptionLanguageMenu();
+    void formCountsEmojiTwice_data();
+    void formCountsEmojiTwice();
+    void ruleMarks();
     void captionsFitAtEachDpi_data();
     void captionsFitAtEachDpi();
     void captionsFitAtScreenScale();
@@ -850,8 +853,11 @@ void TestFrmLocalPADs::toolTips()
     QCOMPARE(b.bar->lblGrab(3)->toolTip(), QStringLiteral("Program_Name: 7 characters"));
     QCOMPARE(b.bar->lblGrab(6)->toolTip(), QStringLiteral("Char_Desc_45: 17 characters"));
     QCOMPARE(b.bar->lblGrab(4)->toolTip(), QStringLiteral("Program_Version: 1 character"));
-    // A character beyond the first 65,536 counts once, though it takes two UTF-16 units.
-    QCOMPARE(b.bar->lblGrab(7)->toolTip(), QStringLiteral("Char_Desc_80: 5 characters"));
+    // A character beyond the first 65,536 counts once, though it takes two UTF-16 units;
+    // a web form counts the units, and the tooltip says so.
+    QCOMPARE(b.bar->lblGrab(7)->toolTip(),
+             QStringLiteral("Char_Desc_80: 5 characters\nA web form counts it as 6 (an emoji "
+                            "counts twice)"));
     QCOMPARE(b.bar->lblGrab(5)->toolTip(),
              QStringLiteral("Program_Release_Month/Day/Year: 10 characters"));
     QCOMPARE(b.bar->lblGrab(8)->toolTip(), QStringLiteral("Char_Desc_250: 0 characters"));
@@ -1238,6 +1244,109 @@ void TestFrmLocalPADs::descriptionLanguageMenu()
     QVERIFY(!b.bar->lblGrab(6)->toolTip().contains(u"Missing"_qs));
     QTest::mouseClick(b.bar->lblGrab(6), Qt::LeftButton);
     QCOMPARE(b.clipboard.content, std::optional<QString>(u"Un sablier pour le bureau"_qs));
+}
+
+void TestFrmLocalPADs::formCountsEmojiTwice_data()
+{
+    QTest::addColumn<QByteArray>("text"); // of Char_Desc_45
+    QTest::addColumn<bool>("over");
+    QTest::addColumn<QString>("toolTip");
+
+    const QByteArray smile = "\xF0\x9F\x98\x80"; // U+1F600, two UTF-16 units
+    // The case: 45 characters with two emoji are 47 units, and a form of
+    // maxlength 45 would cut the text.
+    QTest::newRow("45 characters, two emoji")
+        << QByteArray(43, 'a') + smile + smile << true
+        << u"Char_Desc_45: 45 characters\nA web form counts it as 47 (an emoji counts twice)\n"
+           u"2 characters over the limit of 45"_qs;
+    QTest::newRow("43 characters, one emoji")
+        << QByteArray(42, 'a') + smile << false
+        << u"Char_Desc_45: 43 characters\nA web form counts it as 44 (an emoji counts twice)"_qs;
+    // Line breaks as a form counts them: CRLF once (and a finding, since the 45 is one
+    // line).
+    QTest::newRow("CRLF counts once")
+        << QByteArray(22, 'a') + "\r\n" + QByteArray(22, 'b') << false
+        << u"Char_Desc_45: 46 characters\nShift+click copies it decoded: 45 characters\n"
+           u"PAD rule broken: One line: the 45 description holds a line break"_qs;
+}
+
+void TestFrmLocalPADs::formCountsEmojiTwice()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, over);
+    QFETCH(QString, toolTip);
+
+    Bar b;
+    b.write(u"a.xml"_qs, padFile("A", "<Char_Desc_45>" + text + "</Char_Desc_45>"));
+    b.bar->LoadLocalPadList();
+    b.choose(u"a.xml"_qs);
+    auto *button = qobject_cast<GrabButton *>(b.bar->lblGrab(6));
+    QCOMPARE(button->isOverLimit(), over);
+    QCOMPARE(button->toolTip(), toolTip);
+    // The copy is never cut; a Shift+click ends its lines with LF.
+    QTest::mouseClick(button, Qt::LeftButton, Qt::ShiftModifier);
+    QCOMPARE(b.clipboard.content,
+             std::optional<QString>(QString::fromUtf8(text).replace(u"\r\n"_qs, u"\n"_qs)));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(b.clipboard.content, std::optional<QString>(QString::fromUtf8(text)));
+}
+
+void TestFrmLocalPADs::ruleMarks()
+{
+    Bar b;
+    b.write(u"a.xml"_qs,
+            padFile("A", "<Program_Version>v 1</Program_Version>"
+                         "<Company_WebSite_URL>www.example.org</Company_WebSite_URL>"));
+    b.bar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b.bar.get()));
+    // Nothing loaded: nothing marked.
+    for (int i = 0; i < GrabCount; ++i)
+        QVERIFY(!qobject_cast<GrabButton *>(b.bar->lblGrab(i))->isRuleBroken());
+
+    b.bar->LoadLocalPadList();
+    b.choose(u"a.xml"_qs);
+    auto *version = qobject_cast<GrabButton *>(b.bar->lblGrab(4));
+    auto *site = qobject_cast<GrabButton *>(b.bar->lblGrab(2));
+    auto *title = qobject_cast<GrabButton *>(b.bar->lblGrab(3));
+    QVERIFY(version->isRuleBroken());
+    QVERIFY(site->isRuleBroken());
+    QVERIFY(!title->isRuleBroken());
+    // Not the over-limit mark: the caption keeps its colour.
+    QVERIFY(!version->isOverLimit());
+    QCOMPARE(version->palette().color(QPalette::Inactive, QPalette::WindowText), QColor(Qt::black));
+    QVERIFY(version->toolTip().endsWith(
+        u"\nPAD rule broken: Version: only letters, digits, '.', '_' and '-', at most 15 of them"_qs));
+    QVERIFY(site->toolTip().contains(u"PAD rule broken: Web address: not an absolute"_qs));
+
+    // The mark is a dotted line of its own colour at the bottom of the inside, where a
+    // caption never draws; a button without a finding has none.
+    const auto markPixels = [](QLabel *label) {
+        const QImage image = label->grab().toImage();
+        const int y =
+            int(std::lround((label->contentsRect().bottom()) * label->devicePixelRatioF()));
+        int n = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += std::abs(c.red() - GrabButton::ruleMarkColour().red()) < 40 &&
+                 std::abs(c.green() - GrabButton::ruleMarkColour().green()) < 40 &&
+                 std::abs(c.blue() - GrabButton::ruleMarkColour().blue()) < 40;
+        }
+        return n;
+    };
+    QVERIFY(markPixels(version) >= 4);
+    QCOMPARE(markPixels(title), 0);
+
+    // The name's tooltip sums up the file's findings.
+    const QString nameTip = b.bar->lblLocalPADs()->toolTip();
+    QVERIFY2(nameTip.contains(u"PAD rules broken:\n"_qs), qPrintable(nameTip));
+    QVERIFY(nameTip.contains(u"\nVer: Version: "_qs));
+    QVERIFY(nameTip.contains(u"\nSite: Web address: "_qs));
+    QVERIFY(nameTip.contains(u"\nAuth: Required field: Company_Name is missing or empty"_qs));
+
+    // Mended on disk, the marks go.
+    b.write(u"a.xml"_qs, padFile("A", "<Program_Version>1.0</Program_Version>"));
+    b.bar->reloadPad();
+    QVERIFY(!version->isRuleBroken());
 }
 
 QTEST_MAIN(TestFrmLocalPADs)
