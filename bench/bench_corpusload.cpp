@@ -44,8 +44,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QString source =
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : qEnvironmentVariable("QUILLET_PADCORPUS_DIR");
-    const QStringList names = QDir(source).entryList({QStringLiteral("*.xml")}, QDir::Files,
-                                                     QDir::Name);
+    const QStringList names =
+        QDir(source).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
     if (names.isEmpty()) {
         std::fprintf(stderr, "no PAD files in \"%s\"\n", qPrintable(source));
         return 1;

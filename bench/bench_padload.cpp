@@ -8,6 +8,10 @@
 // it, the peak's growth over the resident size before the load is the memory the load
 // needed at its height. The first load runs in a fresh process with nothing loaded before;
 // the program prints its figures and their ratio to the file's size at the end.
+//
+// LoadPad16MBThreeLanguages loads a file of the same size that describes its program in
+// three languages, the last one chosen, so that every description is looked up in its
+// block, and every PAD check runs on every load.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "bars/frmlocalpads.h"
@@ -58,6 +62,44 @@ QByteArray bigPad()
     return pad;
 }
 
+// A PAD file of exactly FileSize bytes in three languages, each block with every
+// description and a long 2000 description of a third of the file.
+QByteArray threeLanguagePad()
+{
+    QByteArray pad = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<XML_DIZ_INFO>\r\n"
+                     "<Company_Info><Company_Name>Quill Works</Company_Name>\r\n"
+                     "<Company_WebSite_URL>https://quill.example/</Company_WebSite_URL>\r\n"
+                     "<Author_Email>pad@quill.example</Author_Email></Company_Info>\r\n"
+                     "<Program_Info><Program_Name>Big Tool</Program_Name>\r\n"
+                     "<Program_Version>2.0</Program_Version>\r\n"
+                     "<Program_Release_Month>03</Program_Release_Month>\r\n"
+                     "<Program_Release_Day>14</Program_Release_Day>\r\n"
+                     "<Program_Release_Year>2025</Program_Release_Year>\r\n"
+                     "<File_Size_Bytes>1843200</File_Size_Bytes><File_Size_K>1800</File_Size_K>"
+                     "<File_Size_MB>1.76</File_Size_MB></Program_Info>\r\n"
+                     "<Program_Descriptions>\r\n";
+    const QByteArray tail = "</Program_Descriptions>\r\n</XML_DIZ_INFO>\r\n";
+    const QByteArray line = "Caf\xC3\xA9 entry \xF0\x9F\x98\x80: sizes &amp; versions, "
+                            "one line of a long text.\r\n";
+    const qint64 block = (FileSize - pad.size() - tail.size()) / 3;
+    for (const QByteArray language : {"English", "German", "French"}) {
+        const qint64 end = pad.size() + block;
+        pad += "<" + language +
+               "><Keywords>tool, big</Keywords>"
+               "<Char_Desc_45>A big tool &amp; more</Char_Desc_45>"
+               "<Char_Desc_80>A big tool</Char_Desc_80><Char_Desc_250>A big tool</Char_Desc_250>"
+               "<Char_Desc_450>A big tool</Char_Desc_450><Char_Desc_2000>";
+        const QByteArray close = "</Char_Desc_2000></" + language + ">\r\n";
+        while (pad.size() + line.size() + close.size() <= end)
+            pad += line;
+        pad += QByteArray(end - pad.size() - close.size(), ' ');
+        pad += close;
+    }
+    pad += QByteArray(FileSize - pad.size() - tail.size(), ' ');
+    pad += tail;
+    return pad;
+}
+
 qint64 statusKiB(const char *key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -88,11 +130,11 @@ struct Bar
     FrmLocalPADs bar{clipboard, pad, localPads};
     bool ready = false;
 
-    Bar()
+    explicit Bar(const QByteArray &content = bigPad())
     {
         QDir(dir.path()).mkdir(LocalPads::FolderName);
         QFile file(localPads.filePath(QStringLiteral("big.xml")));
-        ready = file.open(QIODevice::WriteOnly) && file.write(bigPad()) == FileSize;
+        ready = file.open(QIODevice::WriteOnly) && file.write(content) == FileSize;
         file.close();
         bar.LoadLocalPadList();
     }
@@ -117,11 +159,12 @@ struct FirstLoad
 
 double g_worstGrowthKiB = 0;
 
-std::unique_ptr<Bar> g_bar; // made in main, after the first load, and gone before the app
+// Made in main, after the first load, and gone before the app.
+std::unique_ptr<Bar> g_bar;
+std::unique_ptr<Bar> g_threeLanguages;
 
-void LoadPad16MB(benchmark::State &state)
+void loadPad(benchmark::State &state, Bar &b)
 {
-    Bar &b = *g_bar;
     if (!b.ready) {
         state.SkipWithError("could not write the PAD file");
         return;
@@ -144,6 +187,20 @@ void LoadPad16MB(benchmark::State &state)
     state.counters["peak_growth_MB"] = g_worstGrowthKiB / 1024.0;
 }
 
+void LoadPad16MB(benchmark::State &state)
+{
+    loadPad(state, *g_bar);
+}
+
+void LoadPad16MBThreeLanguages(benchmark::State &state)
+{
+    if (g_threeLanguages->pad.languageName() != QStringLiteral("French")) {
+        state.SkipWithError("the file is not read in its third language");
+        return;
+    }
+    loadPad(state, *g_threeLanguages);
+}
+
 void measureFirstLoad()
 {
     Bar b;
@@ -159,6 +216,7 @@ void measureFirstLoad()
 } // namespace
 
 BENCHMARK(LoadPad16MB)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(11);
+BENCHMARK(LoadPad16MBThreeLanguages)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(11);
 
 int main(int argc, char **argv)
 {
@@ -170,9 +228,13 @@ int main(int argc, char **argv)
         return 1;
     measureFirstLoad();
     g_bar = std::make_unique<Bar>();
+    g_threeLanguages = std::make_unique<Bar>(threeLanguagePad());
+    g_threeLanguages->pad.setLanguage(QStringLiteral("French"));
+    g_threeLanguages->load();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_bar.reset();
+    g_threeLanguages.reset();
 
     const double mb = double(FileSize) / (1024 * 1024);
     if (!g_first.loaded) {
