@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "support/fakeclipboard.h"
+#include "support/testfiles.h"
 #include "pad/padfields.h"
 
 #include <QDir>
@@ -8,21 +9,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
-    return file.readAll();
-}
-
-QByteArray readData(const QString &relative)
-{
-    const QString root =
-        qEnvironmentVariable("QUILLET_TEST_DATA", QStringLiteral(QUILLET_DEFAULT_TEST_DATA));
-    return readFile(root + QLatin1Char('/') + relative);
-}
 
 QByteArray descriptions(const QByteArray &blocks)
 {
@@ -53,7 +39,7 @@ void TestDescriptionLanguages::languages_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("three languages, one with attributes")
-        << readData(QStringLiteral("pad/threelanguages.xml"))
+        << readTestData(QStringLiteral("pad/threelanguages.xml"))
         << QStringList{u"English"_qs, u"German"_qs, u"FRENCH"_qs};
     QTest::newRow("one language") << descriptions("<English><Keywords>a</Keywords></English>")
                                   << QStringList{u"English"_qs};
@@ -120,7 +106,7 @@ void TestDescriptionLanguages::chosenLanguage_data()
     QTest::addColumn<QString>("decoded");
     QTest::addColumn<bool>("missing");
 
-    const QByteArray three = readData(QStringLiteral("pad/threelanguages.xml"));
+    const QByteArray three = readTestData(QStringLiteral("pad/threelanguages.xml"));
     QTest::newRow("default: first block")
         << three << QString() << 6 << u"An hourglass for the desktop"_qs
         << u"An hourglass for the desktop"_qs << false;
@@ -192,7 +178,7 @@ void TestDescriptionLanguages::choiceKeptAcrossFiles()
     // The choice is a name: it applies to each file that has the language, and a file
     // without it uses its first block without forgetting the choice.
     PadFields pad;
-    pad.setPadText(readData(QStringLiteral("pad/threelanguages.xml")));
+    pad.setPadText(readTestData(QStringLiteral("pad/threelanguages.xml")));
     pad.setLanguage(u"German"_qs);
     QCOMPARE(pad.languageIndex(), 1);
 
@@ -207,7 +193,7 @@ void TestDescriptionLanguages::choiceKeptAcrossFiles()
     QCOMPARE(pad.languageName(), u"GERMAN"_qs);
     QCOMPARE(pad.fieldText(11), u"g"_qs);
 
-    pad.setPadText(readData(QStringLiteral("pad/threelanguages.xml")));
+    pad.setPadText(readTestData(QStringLiteral("pad/threelanguages.xml")));
     QCOMPARE(pad.languageName(), u"German"_qs);
     pad.setLanguage(QString());
     QCOMPARE(pad.languageName(), u"English"_qs);
@@ -240,7 +226,7 @@ void TestDescriptionLanguages::corpus()
     const QString path = corpus.filePath(file + u".xml"_qs);
     if (!QFile::exists(path))
         QSKIP("no collection of real PAD files on this machine");
-    const QByteArray bytes = readFile(path);
+    const QByteArray bytes = readTestFile(path);
 
     PadFields pad;
     pad.setPadText(bytes);

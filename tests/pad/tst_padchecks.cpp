@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "pad/padchecks.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,25 +9,10 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
-    return file.readAll();
-}
-
-QByteArray readData(const QString &relative)
-{
-    const QString root =
-        qEnvironmentVariable("QUILLET_TEST_DATA", QStringLiteral(QUILLET_DEFAULT_TEST_DATA));
-    return readFile(root + QLatin1Char('/') + relative);
-}
-
 // A file that breaks no rule.
 QByteArray clean()
 {
-    return readData(QStringLiteral("pad/allfields.xml"));
+    return readTestData(QStringLiteral("pad/allfields.xml"));
 }
 
 // text with the first element tag holding value instead; without value, the element is gone.
@@ -323,7 +309,7 @@ void TestPadChecks::corpus()
     if (!QFile::exists(path))
         QSKIP("no collection of real PAD files on this machine");
     PadFields pad;
-    pad.setPadText(readFile(path));
+    pad.setPadText(readTestFile(path));
     const PadFindings findings = PadChecks::check(pad);
     if (ruleWords(findings) != expected)
         qWarning().noquote() << lines(findings).join(u'\n');
