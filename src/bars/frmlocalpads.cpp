@@ -329,8 +329,14 @@ void FrmLocalPADs::updatePadNameToolTip()
 
 void FrmLocalPADs::fillLanguageMenu()
 {
-    m_mnuDescriptionLanguage->clear();
     const QStringList languages = m_loadedEntry ? m_pad.languages() : QStringList();
+    // Made anew only when it would show something else: most loads are of the same file.
+    if (m_languageMenuShows == std::pair(languages, m_pad.languageIndex()) &&
+        !m_mnuDescriptionLanguage->actions().isEmpty())
+        return;
+    m_languageMenuShows = {languages, m_pad.languageIndex()};
+    m_mnuDescriptionLanguage->clear();
+    qDeleteAll(m_mnuDescriptionLanguage->findChildren<QActionGroup *>(Qt::FindDirectChildrenOnly));
     auto *group = new QActionGroup(m_mnuDescriptionLanguage);
     for (int i = 0; i < languages.size(); ++i) {
         QAction *action = m_mnuDescriptionLanguage->addAction(languages[i]);

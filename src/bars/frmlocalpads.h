@@ -125,13 +125,14 @@ private:
     Clipboard &m_clipboard;
     PadFields &m_pad;
     LocalPads &m_localPads;
-    std::optional<FileName> m_loadedEntry;  // the file PadText was last read from
-    PadFindings m_findings;                 // the PAD rules the loaded text breaks
-    std::optional<QStringList> m_dragPaths; // the PAD files of the drag over the bar
-    QStringList m_droppedPaths;             // dropped, to be added once the drop is answered
-    QTimer m_addDropped;                    // started by a drop, runs once
-    int m_pressedGrab = -1;                 // the grab button a left press began on
-    int m_lastGrab = -1;                    // the grab button that copied last, and in which form
+    std::optional<FileName> m_loadedEntry;           // the file PadText was last read from
+    PadFindings m_findings;                          // the PAD rules the loaded text breaks
+    std::pair<QStringList, int> m_languageMenuShows; // the languages listed, the one checked
+    std::optional<QStringList> m_dragPaths;          // the PAD files of the drag over the bar
+    QStringList m_droppedPaths; // dropped, to be added once the drop is answered
+    QTimer m_addDropped;        // started by a drop, runs once
+    int m_pressedGrab = -1;     // the grab button a left press began on
+    int m_lastGrab = -1;        // the grab button that copied last, and in which form
     FieldForm m_lastForm = FieldForm::AsWritten;
     QCursor m_pressedCursor;
 

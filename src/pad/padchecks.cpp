@@ -2,7 +2,6 @@
 #include "pad/padchecks.h"
 
 #include "pad/formlength.h"
-#include "pad/xmltext.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -16,7 +15,7 @@ namespace {
 
 constexpr int KeywordsMaximum = 250;
 
-// The release date's parts, as the date button copies them.
+// The release date's parts (PadFields::datePart 0, 1 and 2).
 constexpr const char *MonthTag = "Program_Release_Month";
 constexpr const char *DayTag = "Program_Release_Day";
 constexpr const char *YearTag = "Program_Release_Year";
@@ -25,6 +24,7 @@ constexpr const char *YearTag = "Program_Release_Year";
 constexpr int EmailIndex = 1;
 constexpr int SiteIndex = 2;
 constexpr int VersionIndex = 4;
+constexpr int Description2000Index = 10;
 constexpr int KeywordsIndex = 11;
 constexpr int FirstAddressIndex = 12; // "Hme" .. "Sec"
 constexpr int SecondaryDownloadIndex = 17;
@@ -53,6 +53,12 @@ QString fieldName(int index)
 PadFinding finding(PadRule rule, const QString &what)
 {
     return {rule, PadChecks::ruleName(rule) + u": "_qs + what};
+}
+
+// Empty, or blanks only: no value.
+bool isBlankText(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
 }
 
 bool hasBlank(const QString &text)
@@ -276,15 +282,13 @@ PadFindings check(const PadFields &pad)
     PadFindings out;
     std::array<QString, GrabCount> value;
     for (int i = 0; i < GrabCount; ++i) {
-        if (i != GrabDateIndex)
+        // The 2000 description and the requirements have no rule.
+        if (i != GrabDateIndex && i != Description2000Index && i != RequirementsIndex)
             value[size_t(i)] = pad.fieldText(i, FieldForm::Decoded);
     }
-    const auto part = [&pad](const char *tag) {
-        return XmlText::decoded(pad.decode(pad.GetPadTag(tag)));
-    };
-    const QString month = part(MonthTag);
-    const QString day = part(DayTag);
-    const QString year = part(YearTag);
+    const QString month = pad.datePart(0, FieldForm::Decoded);
+    const QString day = pad.datePart(1, FieldForm::Decoded);
+    const QString year = pad.datePart(2, FieldForm::Decoded);
 
     // A required field without a value gets that one finding: the field's own form is
     // not worth a word before there is something to check.
@@ -294,11 +298,11 @@ PadFindings check(const PadFields &pad)
         if (i == GrabDateIndex) {
             for (const auto &[tag, text] : {std::pair{MonthTag, &month}, std::pair{DayTag, &day},
                                             std::pair{YearTag, &year}}) {
-                if (text->trimmed().isEmpty())
+                if (isBlankText(*text))
                     out[size_t(i)].append(finding(
                         PadRule::Required, QString::fromLatin1(tag) + u" is missing or empty"_qs));
             }
-        } else if (value[size_t(i)].trimmed().isEmpty()) {
+        } else if (isBlankText(value[size_t(i)])) {
             out[size_t(i)].append(
                 finding(PadRule::Required, fieldName(i) + u" is missing or empty"_qs));
         }

@@ -45,23 +45,34 @@ constexpr const char *DateTags[] = {
 
 void PadFields::setPadText(const QByteArray &text)
 {
-    // The one allocation comes first: should it fail, the text loaded before stays whole.
+    // What allocates comes first: should memory run out, the text loaded before stays whole.
     QByteArray lower = PadTag::asciiLowered(text);
     QList<DescriptionLanguage> languages = findDescriptionLanguages(lower);
+    const bool utf8 = QByteArrayView(text).isValidUtf8();
+    QStringList names;
+    names.reserve(languages.size());
+    for (const DescriptionLanguage &language : languages)
+        names.append(utf8 ? QString::fromUtf8(text.sliced(language.nameFrom, language.nameSize))
+                          : fromWindows1252(text.sliced(language.nameFrom, language.nameSize)));
+    // Each field of the grab table is found once per text, not once per question.
+    std::array<PadTag::Span, GrabCount> spans{};
+    for (int i = 0; i < GrabCount; ++i) {
+        if (const char *field = GrabTable[size_t(i)].field)
+            spans[size_t(i)] = PadTag::find(lower, field);
+    }
+    std::array<PadTag::Span, 3> dateSpans{};
+    for (size_t k = 0; k < dateSpans.size(); ++k)
+        dateSpans[k] = PadTag::find(lower, DateTags[k]);
+
     m_text = text;
     m_lower = std::move(lower);
-    m_utf8 = QByteArrayView(m_text).isValidUtf8();
+    m_utf8 = utf8;
     m_languages = std::move(languages);
+    m_languageNames = std::move(names);
+    m_spans = spans;
+    m_fileWideSpans = spans;
+    m_dateSpans = dateSpans;
     chooseLanguage();
-}
-
-QStringList PadFields::languages() const
-{
-    QStringList names;
-    names.reserve(m_languages.size());
-    for (const DescriptionLanguage &language : m_languages)
-        names.append(decode(m_text.sliced(language.nameFrom, language.nameSize)));
-    return names;
 }
 
 void PadFields::setLanguage(const QString &name)
@@ -73,51 +84,44 @@ void PadFields::setLanguage(const QString &name)
 void PadFields::chooseLanguage()
 {
     m_languageIndex = 0;
-    if (m_wantedLanguage.isEmpty())
-        return;
-    const QStringList names = languages();
-    for (int i = 0; i < names.size(); ++i) {
-        if (names[i].compare(m_wantedLanguage, Qt::CaseInsensitive) == 0) {
-            m_languageIndex = i;
-            return;
+    if (!m_wantedLanguage.isEmpty()) {
+        for (int i = 0; i < m_languageNames.size(); ++i) {
+            if (m_languageNames[i].compare(m_wantedLanguage, Qt::CaseInsensitive) == 0) {
+                m_languageIndex = i;
+                break;
+            }
+        }
+    }
+    // The first language copies what the whole text holds; another looks in its block.
+    for (int i = GrabFirstDescription; i <= GrabLastDescription; ++i) {
+        if (m_languageIndex == 0) {
+            m_spans[size_t(i)] = m_fileWideSpans[size_t(i)];
+        } else {
+            const DescriptionLanguage &language = m_languages[m_languageIndex];
+            m_spans[size_t(i)] = PadTag::find(m_lower, GrabTable[size_t(i)].field,
+                                              language.contentFrom, language.contentTo);
         }
     }
 }
 
 QString PadFields::languageName() const
 {
-    return m_languages.isEmpty() ? QString() : languages().value(m_languageIndex);
+    return m_languageNames.value(m_languageIndex);
 }
 
 bool PadFields::missingInLanguage(int index) const
 {
-    if (m_languageIndex == 0 || !isDescriptionIndex(index))
-        return false;
-    const DescriptionLanguage &language = m_languages[m_languageIndex];
-    return !PadTag::find(m_lower, GrabTable[size_t(index)].field, language.contentFrom,
-                         language.contentTo)
-                .found;
+    return m_languageIndex > 0 && isDescriptionIndex(index) && !m_spans[size_t(index)].found;
 }
 
 QByteArray PadFields::GetPadTag(QByteArrayView tagName) const
 {
-    return tagBytes(tagName).toByteArray();
-}
-
-QByteArrayView PadFields::tagBytes(QByteArrayView tagName) const
-{
     const PadTag::Span span = PadTag::find(m_lower, tagName);
-    return QByteArrayView(m_text).sliced(span.from, span.size);
+    return m_text.sliced(span.from, span.size);
 }
 
-QByteArrayView PadFields::fieldBytes(int index) const
+QByteArrayView PadFields::bytes(const PadTag::Span &span) const
 {
-    const char *field = GrabTable[size_t(index)].field;
-    if (m_languageIndex == 0 || !isDescriptionIndex(index))
-        return tagBytes(field);
-    const DescriptionLanguage &language = m_languages[m_languageIndex];
-    const PadTag::Span span =
-        PadTag::find(m_lower, field, language.contentFrom, language.contentTo);
     return QByteArrayView(m_text).sliced(span.from, span.size);
 }
 
@@ -127,9 +131,16 @@ QByteArray PadFields::fieldValue(int index) const
         return {};
     if (index == GrabDateIndex) {
         // Each part exactly as written, empty parts included, so the separators stay.
-        return GetPadTag(DateTags[0]) + '/' + GetPadTag(DateTags[1]) + '/' + GetPadTag(DateTags[2]);
+        return bytes(m_dateSpans[0]).toByteArray() + '/' + bytes(m_dateSpans[1]).toByteArray() +
+               '/' + bytes(m_dateSpans[2]).toByteArray();
     }
-    return fieldBytes(index).toByteArray();
+    return bytes(m_spans[size_t(index)]).toByteArray();
+}
+
+QString PadFields::datePart(int part, FieldForm form) const
+{
+    const QString text = decode(bytes(m_dateSpans[size_t(part)]).toByteArray());
+    return form == FieldForm::Decoded ? XmlText::decoded(text) : text;
 }
 
 QString PadFields::fieldText(int index, FieldForm form) const
@@ -138,11 +149,8 @@ QString PadFields::fieldText(int index, FieldForm form) const
         return decode(fieldValue(index));
     if (index == GrabDateIndex) {
         // Decoded part by part: a CDATA section opened in one part never swallows the next.
-        const auto part = [this](QByteArrayView tag) {
-            return XmlText::decoded(decode(GetPadTag(tag)));
-        };
-        return part(DateTags[0]) + QLatin1Char('/') + part(DateTags[1]) + QLatin1Char('/') +
-               part(DateTags[2]);
+        return datePart(0, form) + QLatin1Char('/') + datePart(1, form) + QLatin1Char('/') +
+               datePart(2, form);
     }
     return XmlText::decoded(decode(fieldValue(index)));
 }
@@ -153,10 +161,10 @@ template <typename CountPart> qsizetype PadFields::length(int index, CountPart c
         return 0;
     if (index == GrabDateIndex) {
         // The two separators are one character each.
-        return countPart(tagBytes(DateTags[0])) + 1 + countPart(tagBytes(DateTags[1])) + 1 +
-               countPart(tagBytes(DateTags[2]));
+        return countPart(bytes(m_dateSpans[0])) + 1 + countPart(bytes(m_dateSpans[1])) + 1 +
+               countPart(bytes(m_dateSpans[2]));
     }
-    return countPart(fieldBytes(index));
+    return countPart(bytes(m_spans[size_t(index)]));
 }
 
 qsizetype PadFields::fieldLength(int index) const

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pad/descriptionlanguages.h"
+#include "pad/padtag.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -52,7 +53,7 @@ public:
     // --- Description languages ------------------------------------------------------------
     // The languages of PadText (see findDescriptionLanguages), named as the file spells
     // them, in file order.
-    QStringList languages() const;
+    const QStringList &languages() const { return m_languageNames; }
     // Asks for the language called name (matched without regard to case), for this text and
     // every text set later; a text without it, or an empty name, uses its first language.
     void setLanguage(const QString &name);
@@ -80,6 +81,8 @@ public:
     // each part of the release date on its own.
     QString fieldText(int index, FieldForm form = FieldForm::AsWritten) const;
     QString decode(const QByteArray &bytes) const;
+    // One part of the release date (0 month, 1 day, 2 year) as its own field.
+    QString datePart(int part, FieldForm form) const;
     // How many characters (code points) fieldText(index) and fieldText(index,
     // FieldForm::Decoded) have, counted on the bytes in place: a field of a large file is
     // neither copied nor decoded to be counted. Decoding never lengthens a field and
@@ -97,10 +100,7 @@ public:
     void GrabField(int index, Clipboard &clipboard, FieldForm form = FieldForm::AsWritten) const;
 
 private:
-    QByteArrayView tagBytes(QByteArrayView tagName) const; // GetPadTag's bytes, in place
-    // The bytes of the field of button index, in place: a description from the block of the
-    // language in use. Not for the release date.
-    QByteArrayView fieldBytes(int index) const;
+    QByteArrayView bytes(const PadTag::Span &span) const; // a field's bytes, in place
     void chooseLanguage();
     // countPart applied to the field's bytes (to each part of the release date, with one
     // character for each separator); 0 for an index outside the table.
@@ -110,6 +110,12 @@ private:
     QByteArray m_lower; // PadText with ASCII letters lower-cased, made once per text
     bool m_utf8 = true;
     QList<DescriptionLanguage> m_languages;
+    QStringList m_languageNames;
+    // Where each field of the grab table lies (the descriptions in the language in use),
+    // the same for the whole text, and the three parts of the release date.
+    std::array<PadTag::Span, GrabCount> m_spans{};
+    std::array<PadTag::Span, GrabCount> m_fileWideSpans{};
+    std::array<PadTag::Span, 3> m_dateSpans{};
     QString m_wantedLanguage;
     int m_languageIndex = 0;
 };
