@@ -139,20 +139,24 @@ QByteArray PadFields::fieldValue(int index) const
 
 QString PadFields::datePart(int part, FieldForm form) const
 {
-    const QString text = decode(bytes(m_dateSpans[size_t(part)]).toByteArray());
+    const QString text = decode(bytes(m_dateSpans[size_t(part)]));
     return form == FieldForm::Decoded ? XmlText::decoded(text) : text;
 }
 
 QString PadFields::fieldText(int index, FieldForm form) const
 {
+    if (index < 0 || index >= GrabCount)
+        return {};
     if (form == FieldForm::AsWritten)
-        return decode(fieldValue(index));
+        return index == GrabDateIndex ? decode(fieldValue(index))
+                                      : decode(bytes(m_spans[size_t(index)]));
     if (index == GrabDateIndex) {
         // Decoded part by part: a CDATA section opened in one part never swallows the next.
         return datePart(0, form) + QLatin1Char('/') + datePart(1, form) + QLatin1Char('/') +
                datePart(2, form);
     }
-    return XmlText::decoded(decode(fieldValue(index)));
+    // Decoded straight from the bytes in place, without a copy of them.
+    return XmlText::decoded(decode(bytes(m_spans[size_t(index)])));
 }
 
 template <typename CountPart> qsizetype PadFields::length(int index, CountPart countPart) const
@@ -185,7 +189,7 @@ qsizetype PadFields::formLength(int index) const
                   [this](QByteArrayView bytes) { return XmlText::formLength(bytes, m_utf8); });
 }
 
-QString PadFields::decode(const QByteArray &bytes) const
+QString PadFields::decode(QByteArrayView bytes) const
 {
     // Fields are cut at ASCII '>' and '<', so a slice of valid UTF-8 is valid UTF-8.
     return m_utf8 ? QString::fromUtf8(bytes) : fromWindows1252(bytes);

@@ -80,7 +80,7 @@ public:
     // UTF-8, else as Windows-1252. In the Decoded form the XML escapes are undone too, in
     // each part of the release date on its own.
     QString fieldText(int index, FieldForm form = FieldForm::AsWritten) const;
-    QString decode(const QByteArray &bytes) const;
+    QString decode(QByteArrayView bytes) const;
     // One part of the release date (0 month, 1 day, 2 year) as its own field.
     QString datePart(int part, FieldForm form) const;
     // How many characters (code points) fieldText(index) and fieldText(index,
