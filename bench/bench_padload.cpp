@@ -9,6 +9,12 @@
 // needed at its height. The first load runs in a fresh process with nothing loaded before;
 // the program prints its figures and their ratio to the file's size at the end.
 //
+// Side by side, a file of the same size whose long description is made to be costly to
+// decode: CDATA openings that are never closed, "&#" runs, "&" runs and references that
+// never end. Its load must take the time of the plain one, within 2 times: every piece of
+// per-load work (the lookup, the counts of the tooltips and the limit marks) is linear in
+// the file's size. The program prints the ratio of the two medians at the end.
+//
 // LoadPad16MBThreeLanguages loads a file of the same size that describes its program in
 // three languages, the last one chosen, so that every description is looked up in its
 // block, and every PAD check runs on every load.
@@ -29,16 +35,20 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr qint64 FileSize = LocalPads::MaxPadFileSize;
 
 // A PAD file of exactly FileSize bytes: the usual fields first, then one long description
-// of Windows-1252 text, as a file padded by mistake (a log pasted in, say) would have.
-QByteArray bigPad()
+// of Windows-1252 text, as a file padded by mistake (a log pasted in, say) would have, or
+// of the pathological text.
+QByteArray bigPad(bool pathological = false)
 {
     QByteArray head = "<?xml version=\"1.0\" encoding=\"Windows-1252\"?>\r\n<XML_DIZ_INFO>\r\n"
                       "<Company_Info><Company_Name>Quill Works</Company_Name>\r\n"
@@ -50,8 +60,10 @@ QByteArray bigPad()
                       "<Program_Release_Year>2025</Program_Release_Year>\r\n"
                       "</Program_Info>\r\n<Char_Desc_2000>";
     const QByteArray tail = "</Char_Desc_2000>\r\n</XML_DIZ_INFO>\r\n";
-    const QByteArray line =
-        "Caf\xe9 entry: notes \x93quoted\x94, sizes & versions, one line of a long text.\r\n";
+    const QByteArray line = pathological
+                                ? QByteArrayLiteral("<![CDATA[&#&#&#x&#12345&&&&am&#65;&amp")
+                                : QByteArrayLiteral("Caf\xe9 entry: notes \x93quoted\x94, sizes & "
+                                                    "versions, one line of a long text.\r\n");
     QByteArray pad;
     pad.reserve(FileSize);
     pad += head;
@@ -161,9 +173,37 @@ double g_worstGrowthKiB = 0;
 
 // Made in main, after the first load, and gone before the app.
 std::unique_ptr<Bar> g_bar;
+std::unique_ptr<Bar> g_pathologicalBar;
 std::unique_ptr<Bar> g_threeLanguages;
 
-void loadPad(benchmark::State &state, Bar &b)
+// The time of each load, for the medians of the two files compared at the end: the CPU
+// time of the thread that loads (what the load costs the GUI thread, whatever else the
+// machine runs), and the wall-clock time.
+struct LoadTimes
+{
+    std::vector<double> cpuMs;
+    std::vector<double> wallMs;
+};
+LoadTimes g_plain;
+LoadTimes g_pathological;
+LoadTimes g_languages;
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void loadPad(benchmark::State &state, Bar &b, LoadTimes &times)
 {
     if (!b.ready) {
         state.SkipWithError("could not write the PAD file");
@@ -174,7 +214,14 @@ void loadPad(benchmark::State &state, Bar &b)
         const qint64 before = statusKiB("VmRSS");
         const bool reset = resetPeak();
         state.ResumeTiming();
-        if (!b.load()) {
+        const auto start = std::chrono::steady_clock::now();
+        const double startCpu = threadCpuMs();
+        const bool loaded = b.load();
+        times.cpuMs.push_back(threadCpuMs() - startCpu);
+        times.wallMs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        if (!loaded) {
             state.SkipWithError("the file did not load");
             return;
         }
@@ -189,7 +236,12 @@ void loadPad(benchmark::State &state, Bar &b)
 
 void LoadPad16MB(benchmark::State &state)
 {
-    loadPad(state, *g_bar);
+    loadPad(state, *g_bar, g_plain);
+}
+
+void LoadPad16MBPathological(benchmark::State &state)
+{
+    loadPad(state, *g_pathologicalBar, g_pathological);
 }
 
 void LoadPad16MBThreeLanguages(benchmark::State &state)
@@ -198,7 +250,7 @@ void LoadPad16MBThreeLanguages(benchmark::State &state)
         state.SkipWithError("the file is not read in its third language");
         return;
     }
-    loadPad(state, *g_threeLanguages);
+    loadPad(state, *g_threeLanguages, g_languages);
 }
 
 void measureFirstLoad()
@@ -216,6 +268,7 @@ void measureFirstLoad()
 } // namespace
 
 BENCHMARK(LoadPad16MB)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(11);
+BENCHMARK(LoadPad16MBPathological)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(11);
 BENCHMARK(LoadPad16MBThreeLanguages)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(11);
 
 int main(int argc, char **argv)
@@ -228,12 +281,14 @@ int main(int argc, char **argv)
         return 1;
     measureFirstLoad();
     g_bar = std::make_unique<Bar>();
+    g_pathologicalBar = std::make_unique<Bar>(bigPad(true));
     g_threeLanguages = std::make_unique<Bar>(threeLanguagePad());
     g_threeLanguages->pad.setLanguage(QStringLiteral("French"));
     g_threeLanguages->load();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_bar.reset();
+    g_pathologicalBar.reset();
     g_threeLanguages.reset();
 
     const double mb = double(FileSize) / (1024 * 1024);
@@ -253,6 +308,15 @@ int main(int argc, char **argv)
         std::printf("Peak growth of a load over a loaded file, worst of the runs: %.1f MB = "
                     "%.2f x the file's size\n",
                     g_worstGrowthKiB / 1024, g_worstGrowthKiB / 1024 / mb);
+    }
+    if (!g_plain.cpuMs.empty() && !g_pathological.cpuMs.empty()) {
+        const double cpu = median(g_pathological.cpuMs) / median(g_plain.cpuMs);
+        const double wall = median(g_pathological.wallMs) / median(g_plain.wallMs);
+        std::printf("Load of the pathological file against the plain one, medians of the "
+                    "loading thread's CPU time: %.1f ms against %.1f ms = %.2f x (at most 2 x); "
+                    "wall clock: %.1f ms against %.1f ms = %.2f x\n",
+                    median(g_pathological.cpuMs), median(g_plain.cpuMs), cpu,
+                    median(g_pathological.wallMs), median(g_plain.wallMs), wall);
     }
     return 0;
 }

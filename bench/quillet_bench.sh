@@ -10,8 +10,11 @@
 #     late it comes): the longest stall while an owner that never answers holds the
 #     clipboard; from xclip setting a text to the bar showing it, with the user-interface
 #     thread's CPU time in that span and its longest stall, for 5 MB and 100 MB of plain
-#     text and for texts that are slow to lay out; peak RSS with the 100 MB text, and RSS
-#     after a short text replaced it.
+#     text, for texts that are slow to lay out and for 16 MB of characters that take no
+#     room or no ink (NUL, tabs, U+200B, U+0301); peak RSS with the 100 MB text, and RSS
+#     after a short text replaced it;
+#  4. peak RSS of a fresh program that shows a text of the reader's limit (128 MB), against
+#     the bound of three times the text's bytes and 40 MB.
 # Needs a benchmark build (-DQUILLET_BUILD_BENCH=ON -DQUILLET_BUILD_TESTS=ON, release),
 # whose quillet writes the probe's records to QUILLET_BENCH_LOG.
 # Usage: quillet_bench.sh BUILD_FOLDER [SECONDS [RUNS]]
@@ -132,6 +135,14 @@ perl -CO -e 'my $t = "e" . chr(0x301) . chr(0x302) . chr(0x303); print $t x (2 *
 perl -CO -e 'print +("a" . chr(0x200d)) x (1024 * 1024 / 4)' >"$TMP/zwj.txt"
 head -c $((50 * 1024 * 1024)) /dev/urandom >"$TMP/random.bin"
 perl -CO -e 'srand(7); print chr(0x4e00 + int(rand(20000))) for 1 .. 3 * 1024 * 1024' >"$TMP/cjk.txt"
+head -c $((16 * 1024 * 1024)) /dev/zero >"$TMP/nul.txt"
+head -c $((16 * 1024 * 1024)) /dev/zero | tr '\0' '\t' >"$TMP/tabs.txt"
+perl -CO -e 'print chr(0x200b) x (16 * 1024 * 1024 / 3)' >"$TMP/zwsp.txt"
+perl -CO -e 'print chr(0x301) x (16 * 1024 * 1024 / 2)' >"$TMP/marks.txt"
+LIMIT_BYTES=$((128 * 1024 * 1024))
+perl -e 'my $l = "Quillet copies single fields of PAD files: name, version, sizes & links.";
+         my $i = 0; my $n = 0; my $max = '"$LIMIT_BYTES"';
+         while ($n < $max) { my $s = sprintf("%s %08d\n", $l, $i++); $s = substr($s, 0, $max - $n); print $s; $n += length $s }' >"$TMP/limit.txt"
 # chars FILE: UTF-16 units of a UTF-8 file without characters beyond the BMP.
 chars() { perl -CSD -ne '$n += length } END { print $n + 0' "$1"; }
 
@@ -206,7 +217,7 @@ change() {
 change "5 MB plain text" "$TMP/5mb.txt"
 change "short text" "$TMP/short.txt"
 change "100 MB plain text" "$TMP/100mb.txt"
-echo "peak RSS with the 100 MB text: $(($(status_kb "$QUILLET" VmHWM) / 1024)) MB (RSS now $(($(status_kb "$QUILLET" VmRSS) / 1024)) MB)"
+echo "peak RSS with the 100 MB text: $(($(status_kb "$QUILLET" VmHWM) / 1024)) MB, bound $((3 * 100 + 40)) MB (RSS now $(($(status_kb "$QUILLET" VmRSS) / 1024)) MB)"
 change "short text after 100 MB" "$TMP/short2.txt"
 sleep 1
 echo "RSS after a short text replaced it: $(($(status_kb "$QUILLET" VmRSS) / 1024)) MB"
@@ -214,4 +225,17 @@ change "2 MB combining accents" "$TMP/accents.txt"
 change "1 MB zero-width joiners" "$TMP/zwj.txt"
 change "50 MB random bytes" "$TMP/random.bin" +
 change "9 MB CJK" "$TMP/cjk.txt"
+change "16 MB NUL" "$TMP/nul.txt"
+change "16 MB tabs" "$TMP/tabs.txt"
+change "16 MB U+200B" "$TMP/zwsp.txt"
+change "16 MB U+0301" "$TMP/marks.txt"
 change "short text" "$TMP/short.txt"
+quillet_stop_pid "$QUILLET" 5
+
+# --- 4. Peak memory at the limit, in a fresh program.
+launch "$TMP/program/quillet"
+QUILLET=$PID
+t0=$(now_us)
+set_clipboard "$TMP/limit.txt"
+wait_shown "$t0" "$LIMIT_BYTES"
+echo "peak RSS with a text of the limit (128 MB): $(($(status_kb "$QUILLET" VmHWM) / 1024)) MB, bound $((3 * 128 + 40)) MB"

@@ -17,6 +17,8 @@ QUILLET_TEST_PACKAGES=(libbenchmark-dev xvfb openbox xdotool xclip x11-utils ima
     desktop-file-utils appstream lintian dpkg-dev)
 # The checkers that scripts/test runs before the build (scripts/check-*).
 QUILLET_CHECK_PACKAGES=(clang-format clang-tidy shellcheck)
+# The fuzz build of scripts/fuzz: clang and its libFuzzer runtime.
+QUILLET_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # What scripts/run needs to show Quillet on a virtual display.
 QUILLET_DISPLAY_PACKAGES=(xvfb openbox xdotool x11-utils imagemagick)
 

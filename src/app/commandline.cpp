@@ -3,9 +3,11 @@
 
 #include "platform/appinfo.h"
 
+#include <QCommandLineParser>
+
 namespace {
 
-// Qt's own options that take a value, as the next argument or after '='.
+// Qt's own options that take a value, as the next argument (or after '=', see below).
 const QStringList QtValueOptions = {
     QStringLiteral("platform"),
     QStringLiteral("platformpluginpath"),
@@ -25,7 +27,8 @@ const QStringList QtValueOptions = {
     QStringLiteral("qmljsdebugger"),
     QStringLiteral("dialogs"),
 };
-// Those of them that Qt also reads as -name=value.
+// Those of them that Qt also reads as -name=value. Any other -name=value passes QApplication
+// by unread, so it is refused here.
 const QStringList QtInlineOptions = {
     QStringLiteral("style"),
     QStringLiteral("stylesheet"),
@@ -38,6 +41,53 @@ const QStringList QtFlagOptions = {
     QStringLiteral("dograb"),  QStringLiteral("sync"),        QStringLiteral("testability"),
     QStringLiteral("qdevel"),
 };
+// Quillet's own options, each with the only spellings it has (Qt's take one dash or two).
+const QStringList HelpSpellings = {QStringLiteral("-h"), QStringLiteral("--help")};
+const QString VersionSpelling = QStringLiteral("--version");
+const QString AutostartSpelling = QStringLiteral("--autostart");
+
+// Knows every option of the command line. One option is read at a time, so that the first
+// of --help, --version or a mistake decides, as they stand on the line.
+class OptionReader
+{
+public:
+    OptionReader()
+    {
+        // Qt's options are words after one dash: -display, not -d -i -s ...
+        m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        m_parser.addOption(
+            QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
+        m_parser.addOption(QCommandLineOption(QStringLiteral("version")));
+        m_parser.addOption(
+            QCommandLineOption(QStringLiteral("autostart"), QString(), QStringLiteral("on|off")));
+        for (const QString &name : QtValueOptions)
+            m_parser.addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
+        for (const QString &name : QtFlagOptions)
+            m_parser.addOption(QCommandLineOption(name));
+    }
+
+    // Reads one option given as arguments (its value may follow it). True when the parser
+    // took it whole; then name() is the option's name, as written.
+    bool read(const QStringList &arguments)
+    {
+        // parse() takes the first argument for the program's name.
+        return m_parser.parse(QStringList{QString()} + arguments) &&
+               m_parser.positionalArguments().isEmpty() && m_parser.optionNames().size() == 1;
+    }
+    // The parser knew the option but not its value: the next argument may be the value.
+    bool lacksValue(const QString &argument) const
+    {
+        return m_parser.unknownOptionNames().isEmpty() && m_parser.optionNames().size() == 1 &&
+               !argument.contains(u'=');
+    }
+    // An argument that is no option at all ("file.xml", "-").
+    bool isPlain() const { return !m_parser.positionalArguments().isEmpty(); }
+    QString name() const { return m_parser.optionNames().value(0); }
+    QString value() const { return m_parser.value(name()); }
+
+private:
+    QCommandLineParser m_parser;
+};
 
 CommandLine failure(const QString &message)
 {
@@ -47,66 +97,69 @@ CommandLine failure(const QString &message)
     return line;
 }
 
+// Whether argument spells the option named as the parser named it: Quillet's own options
+// have one spelling each, Qt's take one dash or two; a value after '=' only where Qt reads
+// it so.
+bool isSpelledRight(const QString &argument, const QString &name)
+{
+    if (name == QLatin1String("h") || name == QLatin1String("help"))
+        return HelpSpellings.contains(argument);
+    if (name == QLatin1String("version"))
+        return argument == VersionSpelling;
+    if (name == QLatin1String("autostart"))
+        return argument.section(u'=', 0, 0) == AutostartSpelling;
+    return !argument.contains(u'=') || QtInlineOptions.contains(name);
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const QStringList &arguments)
 {
     CommandLine line;
     bool autostartGiven = false;
+    OptionReader reader;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
-        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+        QStringList option{argument};
+        bool taken = reader.read(option);
+        if (reader.isPlain())
+            return failure(QStringLiteral("unexpected argument '") + argument +
+                           QStringLiteral("'"));
+        // An option that needs its value as the next argument, whatever that argument is.
+        if (!taken && reader.lacksValue(argument)) {
+            if (i + 1 >= arguments.size()) {
+                if (argument == AutostartSpelling)
+                    return failure(QStringLiteral("option '--autostart' needs 'on' or 'off'"));
+                return failure(QStringLiteral("option '") + argument +
+                               QStringLiteral("' needs a value"));
+            }
+            option.append(arguments.at(++i));
+            taken = reader.read(option);
+        }
+        if (!taken || !isSpelledRight(argument, reader.name()))
+            return failure(QStringLiteral("unknown option '") + argument + QStringLiteral("'"));
+
+        const QString name = reader.name();
+        if (name == QLatin1String("h") || name == QLatin1String("help")) {
             line.action = CommandLine::Action::Help;
             return line;
         }
-        if (argument == QLatin1String("--version")) {
+        if (name == QLatin1String("version")) {
             line.action = CommandLine::Action::Version;
             return line;
         }
-        if (argument == QLatin1String("--autostart") ||
-            argument.startsWith(QLatin1String("--autostart="))) {
-            QString value;
-            if (argument.contains(u'=')) {
-                value = argument.section(u'=', 1);
-            } else if (i + 1 < arguments.size()) {
-                value = arguments.at(++i);
-            } else {
-                return failure(QStringLiteral("option '--autostart' needs 'on' or 'off'"));
-            }
+        const QString value = reader.value();
+        if (name == QLatin1String("autostart")) {
             if (value != QLatin1String("on") && value != QLatin1String("off"))
                 return failure(QStringLiteral("option '--autostart' takes 'on' or 'off', not '") +
                                value + QStringLiteral("'"));
             autostartGiven = true;
             line.autostart = value == QLatin1String("on");
-            continue;
-        }
-        if (!argument.startsWith(u'-') || argument.size() < 2)
-            return failure(QStringLiteral("unexpected argument '") + argument +
-                           QStringLiteral("'"));
-
-        // Qt takes its options with one dash or two.
-        QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
-        QString value;
-        const qsizetype equals = name.indexOf(u'=');
-        const bool inlineValue = equals >= 0;
-        if (inlineValue) {
-            value = name.mid(equals + 1);
-            name.truncate(equals);
-        }
-        if (QtFlagOptions.contains(name) && !inlineValue)
-            continue;
-        if (!QtValueOptions.contains(name) || (inlineValue && !QtInlineOptions.contains(name)))
-            return failure(QStringLiteral("unknown option '") + argument + QStringLiteral("'"));
-        if (!inlineValue) {
-            if (i + 1 >= arguments.size())
-                return failure(QStringLiteral("option '") + argument +
-                               QStringLiteral("' needs a value"));
-            value = arguments.at(++i);
-        }
-        if (name == QLatin1String("display"))
+        } else if (name == QLatin1String("display")) {
             line.display = value;
-        else if (name == QLatin1String("platform"))
+        } else if (name == QLatin1String("platform")) {
             line.platform = value;
+        }
     }
     if (autostartGiven)
         line.action = CommandLine::Action::Autostart;

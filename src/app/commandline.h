@@ -25,9 +25,10 @@ struct CommandLine
     QString platform;
 };
 
-// Reads arguments (without the program's name). Qt's own options (-platform, -display,
-// -style, -geometry and the others, with one dash or two) are let through for
-// QApplication, with their values. The first of Help, Version or an error wins.
+// Reads arguments (without the program's name) with QCommandLineParser, which knows
+// Quillet's options and Qt's own (-platform, -display, -style, -geometry and the others,
+// with one dash or two), so that Qt's are let through for QApplication with their values.
+// The first of Help, Version or an error wins.
 CommandLine parseCommandLine(const QStringList &arguments);
 
 // The text of --help and of --version, each ending with a line break.

@@ -45,7 +45,7 @@ QuilletApp::QuilletApp(Desktop &desktop, Clipboard &clipboard, FileWatcher &watc
                        SignalPipe *termination, QObject *parent)
     : QObject(parent), m_desktop(desktop), m_localPads(desktop), m_placement(*this),
       m_saver(
-          m_saveTimer,
+          m_saveTimer, m_saveRunner,
           [this] {
               return Settings::rows(m_placement) +
                      Settings::descriptionRows(m_pad.wantedLanguage());
@@ -115,7 +115,7 @@ void QuilletApp::start()
     m_saver.begin();
 }
 
-std::function<void()> QuilletApp::changing(void (BarPlacement::*rule)())
+std::function<void()> QuilletApp::runThenNoteChange(void (BarPlacement::*rule)())
 {
     return [this, rule] {
         (m_placement.*rule)();
@@ -133,16 +133,18 @@ void QuilletApp::connectPadBar()
         m_placement.padMouseUp();
         noteDragging();
     });
-    connect(bar, &BarWindow::barDoubleClick, this, changing(&BarPlacement::padDoubleClick));
+    connect(bar, &BarWindow::barDoubleClick, this,
+            runThenNoteChange(&BarPlacement::padDoubleClick));
     connect(bar, &FrmLocalPADs::closeRequested, this, &QuilletApp::closeProgram);
     connect(bar, &FrmLocalPADs::descriptionLanguageChosen, this,
             [this] { m_saver.stateChanged(); });
 
     connect(bar->mnuClipboardState(), &QAction::triggered, this,
-            changing(&BarPlacement::toggleClipboardState));
+            runThenNoteChange(&BarPlacement::toggleClipboardState));
     connect(bar->mnuDefaultStartupPosition(), &QAction::triggered, this,
-            changing(&BarPlacement::defaultStartupPosition));
-    connect(bar->mnuDocked(), &QAction::triggered, this, changing(&BarPlacement::toggleDock));
+            runThenNoteChange(&BarPlacement::defaultStartupPosition));
+    connect(bar->mnuDocked(), &QAction::triggered, this,
+            runThenNoteChange(&BarPlacement::toggleDock));
     connect(bar->mnuOpenLocalPADs(), &QAction::triggered, this,
             [this] { Commands::openLocalPadsFolder(m_desktop); });
     connect(bar->mnuHelp(), &QAction::triggered, this, [this] { Commands::help(m_desktop); });
@@ -167,7 +169,8 @@ void QuilletApp::connectClipboardBar()
         m_placement.clipMouseUp();
         noteDragging();
     });
-    connect(bar, &BarWindow::barDoubleClick, this, changing(&BarPlacement::clipDoubleClick));
+    connect(bar, &BarWindow::barDoubleClick, this,
+            runThenNoteChange(&BarPlacement::clipDoubleClick));
 }
 
 // The moves of a drag are not saved one by one: the saver waits for the drag's end.

@@ -5,6 +5,7 @@
 #include "pad/padfields.h"
 #include "rules/barhost.h"
 #include "rules/placement.h"
+#include "settings/qtsaverunner.h"
 #include "settings/qtsavetimer.h"
 #include "settings/settingssaver.h"
 
@@ -91,7 +92,7 @@ protected:
 private:
     // A handler that runs a placement rule which changes the bars' state, and then tells
     // the saver.
-    std::function<void()> changing(void (BarPlacement::*rule)());
+    std::function<void()> runThenNoteChange(void (BarPlacement::*rule)());
     void connectPadBar();
     void connectClipboardBar();
     void padMouseDown(int button, double x, double y);
@@ -105,6 +106,7 @@ private:
     LocalPads m_localPads;
     BarPlacement m_placement;
     QtSaveTimer m_saveTimer;
+    QtSaveRunner m_saveRunner;
     SettingsSaver m_saver;
     std::unique_ptr<FrmLocalPADs> m_padBar;
     std::unique_ptr<FrmClipboardText> m_clipBar;

@@ -38,8 +38,19 @@ void ClipboardLabel::setLayout(std::shared_ptr<const TextLayout> layout)
 {
     m_layout = layout ? std::move(layout) : std::make_shared<const TextLayout>();
     setProperty("shownText", m_layout->text());
-    setAccessibleName(m_layout->text());
+    setAccessibleName(accessibleSummary(m_layout->text()));
     update();
+}
+
+QString ClipboardLabel::accessibleSummary(const QString &text)
+{
+    if (text.size() <= SummaryLength)
+        return text;
+    // Cut between characters, never inside a surrogate pair.
+    qsizetype cut = SummaryLength;
+    if (text.at(cut).isLowSurrogate())
+        --cut;
+    return text.left(cut) + QStringLiteral("\u2026 (%1 characters)").arg(text.size());
 }
 
 void ClipboardLabel::setOffset(double twips)
@@ -74,12 +85,27 @@ void ClipboardLabel::paintEvent(QPaintEvent *event)
     const double slack = fm.height();
     const double from = event->rect().left() - origin - slack;
     const double to = event->rect().right() + 1 - origin + slack;
+    const auto runWidth = [&fm](const QString &run) { return fm.horizontalAdvance(run); };
+    const auto draw = [&](qsizetype k) {
+        for (const TextLayout::Run &run : layout.pieceRuns(k, runWidth)) {
+            if (run.x < to)
+                p.drawText(QPointF(origin + run.x, y), run.text);
+        }
+        m_lastDrawn += layout.pieceEnd(k) - layout.pieceStart(k);
+    };
     for (qsizetype k = layout.pieceAt(from); k < layout.pieceCount() && layout.pieceX(k) < to;
          ++k) {
-        if (layout.isTab(k))
-            continue;
-        p.drawText(QPointF(origin + layout.pieceX(k), y), layout.shownPiece(k));
-        m_lastDrawn += layout.pieceEnd(k) - layout.pieceStart(k);
+        draw(k);
+        // Pieces that take no room (zero-width spaces, marks without a base) all start at
+        // the same x and would draw over one another: the first one stands for them, and
+        // the last one that starts there is drawn for what may follow them in it.
+        if (layout.pieceX(k + 1) == layout.pieceX(k)) {
+            const qsizetype last = layout.pieceAt(layout.pieceX(k));
+            if (last > k) {
+                draw(last);
+                k = last;
+            }
+        }
     }
 }
 

@@ -28,9 +28,16 @@ public:
     // drawn side by side line up as the whole text would.
     static QFont textFont(QFont font);
 
-    // Shows a laid-out text (code 127 included); the text is also the "shownText" property
-    // and the accessible name.
+    // How many characters of the text the accessible name carries at most.
+    static constexpr qsizetype SummaryLength = 200;
+
+    // Shows a laid-out text (code 127 included); the text is also the "shownText" property,
+    // and its start (accessibleSummary) the accessible name.
     void setLayout(std::shared_ptr<const TextLayout> layout);
+    // A text as the accessible name carries it: whole when it is short, else its first
+    // SummaryLength characters, an ellipsis and its length. A screen reader gets the name
+    // over the session bus each time it changes, so it stays small whatever the text is.
+    static QString accessibleSummary(const QString &text);
     const std::shared_ptr<const TextLayout> &layout() const { return m_layout; }
     const QString &text() const { return m_layout->text(); }
 

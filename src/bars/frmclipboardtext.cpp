@@ -89,11 +89,11 @@ FrmClipboardText::FrmClipboardText(Clipboard &clipboard, QWidget *parent)
         showLeft();
     });
 
-    m_preparer = new ClipboardPreparer(m_clipboard, {}, this);
     // The bars' font reaches the label when the bar is polished; done now, the first text
-    // is laid out in it once, rather than again when the bar first shows.
+    // is laid out in it once, rather than again when the bar first shows. The preparer
+    // starts with the label's metrics, so no read can come before them.
     ensurePolished();
-    setMetricsFromLabel();
+    m_preparer = new ClipboardPreparer(m_clipboard, labelMetrics(), this);
     connect(m_lblClipboard, &ClipboardLabel::fontChanged, this,
             &FrmClipboardText::setMetricsFromLabel);
     connect(m_preparer, &ClipboardPreparer::prepared, this, &FrmClipboardText::showPrepared);
@@ -123,13 +123,18 @@ FrmClipboardText::~FrmClipboardText()
     delete m_preparer;
 }
 
-void FrmClipboardText::setMetricsFromLabel()
+ClipboardPreparer::MetricsFactory FrmClipboardText::labelMetrics() const
 {
     // The label's font already has textFont's settings; FontTextMetrics sets them again on
     // the description, which does not keep them all.
-    m_preparer->setMetrics([font = m_lblClipboard->font().toString()] {
+    return [font = m_lblClipboard->font().toString()] {
         return std::make_unique<FontTextMetrics>(font);
-    });
+    };
+}
+
+void FrmClipboardText::setMetricsFromLabel()
+{
+    m_preparer->setMetrics(labelMetrics());
 }
 
 void FrmClipboardText::sampleClipboard()

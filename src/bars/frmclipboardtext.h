@@ -48,6 +48,7 @@ signals:
 
 private:
     void showPrepared(const PreparedClipboardText &prepared);
+    ClipboardPreparer::MetricsFactory labelMetrics() const;
     void setMetricsFromLabel();
     void showLeft();
     void updateSlideTimer();

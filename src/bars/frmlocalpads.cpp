@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QStandardItemModel>
 
 #include <utility>
@@ -68,15 +67,6 @@ QString fieldName(int index)
     if (index == GrabDateIndex)
         return QStringLiteral("Program_Release_Month/Day/Year");
     return QString::fromLatin1(GrabTable[static_cast<size_t>(index)].field);
-}
-
-// Shift asks for the field decoded. It is read from the mouse event: the window manager
-// gives the bar no keyboard focus, but the X server reports the modifiers with each button
-// event.
-FieldForm formOf(const QMouseEvent *mouse)
-{
-    return mouse->modifiers().testFlag(Qt::ShiftModifier) ? FieldForm::Decoded
-                                                          : FieldForm::AsWritten;
 }
 
 QString characters(qsizetype n)
@@ -149,30 +139,22 @@ void FrmLocalPADs::createControls()
 
     QFont captionFont;
     for (int i = 0; i < GrabCount; ++i) {
-        auto *label = new GrabButton(i, this);
-        label->setObjectName(QStringLiteral("lblGrab%1").arg(i));
-        label->setAccessibleName(QString::fromLatin1(GrabTable[static_cast<size_t>(i)].caption) +
-                                 QStringLiteral(", ") + fieldName(i));
-        label->setProperty("index", i);
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(Qt::AlignCenter);
-        label->setFrameStyle(QFrame::Box | QFrame::Plain);
-        label->setLineWidth(1);
-        setBackground(label, grabColour(i));
-        label->setEnabled(false);
-        label->setAttribute(Qt::WA_NoMousePropagation);
-        placeControl(label, GrabLeft + GrabWidth * i, 0, GrabWidth, ClientHeight);
+        auto *button = new GrabButton(i, this);
+        button->setObjectName(QStringLiteral("lblGrab%1").arg(i));
+        button->setAccessibleName(button->text() + QStringLiteral(", ") + fieldName(i));
+        setBackground(button, grabColour(i));
+        button->setEnabled(false);
+        button->setPressedCursor(m_pressedCursor);
+        placeControl(button, GrabLeft + GrabWidth * i, 0, GrabWidth, ClientHeight);
         // One font for all 23, the largest at which every caption fits its button. It is
-        // made from the bars' font, which the labels would only take on when polished.
+        // made from the bars' font, which the buttons would only take on when polished.
         if (i == 0) {
             captionFont =
-                GrabButton::captionFont(QApplication::font(this), label->contentsRect().size());
+                GrabButton::captionFont(QApplication::font(this), button->contentsRect().size());
         }
-        label->setFont(captionFont);
-        label->installEventFilter(this);
-        connect(label, &GrabButton::pressedByAssistiveTechnology, this,
-                [this, i] { grab(i, FieldForm::AsWritten); });
-        m_lblGrab[static_cast<size_t>(i)] = label;
+        button->setFont(captionFont);
+        connect(button, &GrabButton::grabbed, this, [this, i](FieldForm form) { grab(i, form); });
+        m_lblGrab[static_cast<size_t>(i)] = button;
     }
 
     // The two black lines, 2 pixels wide, drawn over the controls they touch.
@@ -219,7 +201,7 @@ void FrmLocalPADs::createMenu()
     m_mnuExit = add("mnuExit", QStringLiteral("Exit Quillet"));
 }
 
-QLabel *FrmLocalPADs::lblGrab(int index) const
+GrabButton *FrmLocalPADs::lblGrab(int index) const
 {
     if (index < 0 || index >= GrabCount)
         return nullptr;
@@ -258,8 +240,8 @@ void FrmLocalPADs::LoadPad(int index)
         return;
     showPadName(entry.shown);
     m_loadedEntry = entry;
-    for (QLabel *label : m_lblGrab)
-        label->setEnabled(true);
+    for (GrabButton *button : m_lblGrab)
+        button->setEnabled(true);
     m_lblLocalPADs->setEnabled(true);
     updateFieldHints();
     emit padLoaded(QFile::decodeName(m_localPads.nativeFilePath(entry.native)));
@@ -359,6 +341,8 @@ void FrmLocalPADs::chooseLanguage(const QString &name)
 void FrmLocalPADs::setPressedCursor(const QCursor &cursor)
 {
     m_pressedCursor = cursor;
+    for (GrabButton *button : m_lblGrab)
+        button->setPressedCursor(cursor);
 }
 
 QString FrmLocalPADs::grabToolTip(int index, qsizetype decodedLength, qsizetype formLength,
@@ -414,65 +398,7 @@ void FrmLocalPADs::updateFieldHints()
 
 void FrmLocalPADs::grab(int index, FieldForm form)
 {
-    if (!m_lblGrab[static_cast<size_t>(index)]->isEnabled())
-        return;
     m_pad.GrabField(index, m_clipboard, form);
-    m_lastGrab = index;
-    m_lastForm = form;
-}
-
-bool FrmLocalPADs::handleGrabMouse(int index, QEvent *event)
-{
-    QLabel *label = m_lblGrab[static_cast<size_t>(index)];
-    // A greyed button takes the mouse and does nothing with it.
-    if (!label->isEnabled())
-        return true;
-    auto *mouse = static_cast<QMouseEvent *>(event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        label->setCursor(m_pressedCursor);
-        if (mouse->button() == Qt::LeftButton)
-            m_pressedGrab = index;
-        return true;
-    case QEvent::MouseButtonDblClick:
-        // The second press of a double-click is no click of its own: the field was copied
-        // by the first one. With Shift pressed or let go in between, though, it asks for
-        // the other form, which was not copied.
-        label->setCursor(m_pressedCursor);
-        if (mouse->button() == Qt::LeftButton && index == m_lastGrab && formOf(mouse) != m_lastForm)
-            m_pressedGrab = index;
-        return true;
-    case QEvent::MouseButtonRelease: {
-        label->unsetCursor();
-        const bool click = mouse->button() == Qt::LeftButton && m_pressedGrab == index &&
-                           label->rect().contains(mouse->position().toPoint());
-        if (mouse->button() == Qt::LeftButton)
-            m_pressedGrab = -1;
-        if (click)
-            grab(index, formOf(mouse));
-        return true;
-    }
-    default:
-        return true; // moves too: a held button never drags the bar
-    }
-}
-
-bool FrmLocalPADs::eventFilter(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove: {
-        const QVariant index = watched->property("index");
-        if (index.isValid() && watched->parent() == this)
-            return handleGrabMouse(index.toInt(), event);
-        break;
-    }
-    default:
-        break;
-    }
-    return BarWindow::eventFilter(watched, event);
 }
 
 void FrmLocalPADs::closeEvent(QCloseEvent *event)

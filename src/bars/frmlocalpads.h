@@ -25,8 +25,8 @@ class QMenu;
 // context menu, whose commands the application connects.
 //
 // Mouse events of the bar's surface and of the name label leave through BarWindow's
-// signals; a grab button keeps its own (cursor and click) and the drop-down list keeps its
-// own, so neither drags the bar nor opens the menu.
+// signals; a grab button (see GrabButton) and the drop-down list keep theirs, so neither
+// drags the bar nor opens the menu.
 //
 // A click copies a field as written, a Shift+click decoded (see XmlText::decoded). The five
 // description buttons show in red when their field, decoded, is longer than the form it is
@@ -60,14 +60,14 @@ public:
     // folder, refills the list and loads the first one copied. Failures are reported.
     void addPads(const QStringList &paths);
 
-    // The cursor that a grab button shows while a mouse button is held on it.
+    // The cursor that every grab button shows while a mouse button is held on it.
     void setPressedCursor(const QCursor &cursor);
     QCursor pressedCursor() const { return m_pressedCursor; }
 
     DropDownList *cmbLocalPADs() const { return m_cmbLocalPADs; }
     QWidget *picMask() const { return m_picMask; }
     QLabel *lblLocalPADs() const { return m_lblLocalPADs; }
-    QLabel *lblGrab(int index) const;
+    GrabButton *lblGrab(int index) const;
     QMenu *mnuContextMenu() const { return m_mnuContextMenu; }
 
     QAction *mnuClipboardState() const { return m_mnuClipboardState; }
@@ -95,7 +95,6 @@ signals:
     void closeRequested();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -105,7 +104,6 @@ protected:
 private:
     void createControls();
     void createMenu();
-    bool handleGrabMouse(int index, QEvent *event);
     // The grab buttons' tooltips and limit marks. A tooltip names the button's PAD field
     // and, once a file is loaded, says how many characters it would copy; whether a
     // Shift+click copies something else, and how many characters a description is over its
@@ -131,9 +129,6 @@ private:
     std::optional<QStringList> m_dragPaths;          // the PAD files of the drag over the bar
     QStringList m_droppedPaths; // dropped, to be added once the drop is answered
     QTimer m_addDropped;        // started by a drop, runs once
-    int m_pressedGrab = -1;     // the grab button a left press began on
-    int m_lastGrab = -1;        // the grab button that copied last, and in which form
-    FieldForm m_lastForm = FieldForm::AsWritten;
     QCursor m_pressedCursor;
 
     DropDownList *m_cmbLocalPADs = nullptr;

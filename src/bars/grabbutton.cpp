@@ -1,46 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "bars/grabbutton.h"
 
-#include "pad/padfields.h"
-
-#include <QAccessible>
-#include <QAccessibleWidget>
+#include <QFrame>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <algorithm>
 
 namespace {
 
-// The grab button as assistive technology sees it: a button, not the static text that a
-// label is, with a "press" action that copies the field as a click does.
-class GrabButtonAccessible : public QAccessibleWidget
-{
-public:
-    explicit GrabButtonAccessible(GrabButton *button)
-        : QAccessibleWidget(button, QAccessible::Button)
-    {}
-
-    QStringList actionNames() const override { return {QAccessibleActionInterface::pressAction()}; }
-
-    void doAction(const QString &actionName) override
-    {
-        auto *button = static_cast<GrabButton *>(widget());
-        if (actionName == QAccessibleActionInterface::pressAction() && button->isEnabled())
-            emit button->pressedByAssistiveTechnology();
-    }
-};
-
-QAccessibleInterface *grabButtonAccessible(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("GrabButton"))
-        return new GrabButtonAccessible(static_cast<GrabButton *>(object));
-    return nullptr;
-}
-
 // The fewest pixels left free between caption's ink and any edge of an inside of size
-// contents, with the caption drawn centred as a label draws it.
+// contents, with the caption drawn centred as the button draws it.
 int freePixels(const QFont &font, const QString &caption, const QSize &contents)
 {
     QImage image(contents, QImage::Format_RGB32);
@@ -71,16 +45,33 @@ int freePixels(const QFont &font, const QString &caption, const QSize &contents)
     return std::min({left, w - 1 - right, top, h - 1 - bottom});
 }
 
+// Shift asks for the field decoded. It is read from the mouse event: the window manager
+// gives the bar no keyboard focus, but the X server reports the modifiers with each button
+// event.
+FieldForm formOf(const QMouseEvent *mouse)
+{
+    return mouse->modifiers().testFlag(Qt::ShiftModifier) ? FieldForm::Decoded
+                                                          : FieldForm::AsWritten;
+}
+
 } // namespace
 
-GrabButton::GrabButton(int index, QWidget *parent)
-    : QLabel(QString::fromLatin1(GrabTable[static_cast<size_t>(index)].caption), parent)
+GrabButton::GrabButton(int index, QWidget *parent) : QAbstractButton(parent)
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(grabButtonAccessible);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    setText(QString::fromLatin1(GrabTable[static_cast<size_t>(index)].caption));
+    // Drawn in the window's colours, as the bar's other controls are, not a button's.
+    setBackgroundRole(QPalette::Window);
+    setForegroundRole(QPalette::WindowText);
+    setContentsMargins(1, 1, 1, 1); // inside the box
+    // A bar never takes the keyboard focus from the window the user works in.
+    setFocusPolicy(Qt::NoFocus);
+    // Every press is the button's own, of whatever mouse button: it never drags the bar
+    // or opens the menu.
+    setAttribute(Qt::WA_NoMousePropagation);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        m_lastForm = m_clickForm;
+        emit grabbed(m_clickForm);
+    });
 }
 
 void GrabButton::setOverLimit(bool over)
@@ -107,20 +98,6 @@ void GrabButton::setRuleBroken(bool broken)
     update();
 }
 
-void GrabButton::paintEvent(QPaintEvent *event)
-{
-    QLabel::paintEvent(event);
-    if (!m_ruleBroken)
-        return;
-    QPainter painter(this);
-    QPen pen(ruleMarkColour());
-    pen.setWidth(1);
-    pen.setStyle(Qt::DotLine);
-    painter.setPen(pen);
-    const QRect inside = contentsRect();
-    painter.drawLine(inside.left() + 1, inside.bottom(), inside.right() - 1, inside.bottom());
-}
-
 QFont GrabButton::captionFont(const QFont &base, const QSize &contents)
 {
     // Measured as drawn rather than from the font's metrics, which round the ink out to
@@ -135,4 +112,54 @@ QFont GrabButton::captionFont(const QFont &base, const QSize &contents)
             return font;
     }
     return font;
+}
+
+void GrabButton::paintEvent(QPaintEvent *)
+{
+    // The plain box and centred caption of a framed label, through the same style calls;
+    // a held button looks no different.
+    QPainter painter(this);
+    QStyleOptionFrame frame;
+    frame.initFrom(this);
+    frame.frameShape = QFrame::Box;
+    frame.lineWidth = 1;
+    frame.midLineWidth = 0;
+    style()->drawControl(QStyle::CE_ShapedFrame, &frame, &painter, this);
+    style()->drawItemText(&painter, contentsRect(), Qt::AlignCenter | Qt::TextForceLeftToRight,
+                          frame.palette, isEnabled(), text(), foregroundRole());
+    if (!m_ruleBroken)
+        return;
+    // A dotted line along the bottom of the inside, clear of the caption's ink and of the
+    // box: a button without findings stays exactly a framed label.
+    QPen pen(ruleMarkColour());
+    pen.setWidth(1);
+    pen.setStyle(Qt::DotLine);
+    painter.setPen(pen);
+    const QRect inside = contentsRect();
+    painter.drawLine(inside.left() + 1, inside.bottom(), inside.right() - 1, inside.bottom());
+}
+
+void GrabButton::mousePressEvent(QMouseEvent *event)
+{
+    setCursor(m_pressedCursor);
+    QAbstractButton::mousePressEvent(event); // the left button presses the button
+}
+
+void GrabButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    unsetCursor();
+    m_clickForm = formOf(event);
+    QAbstractButton::mouseReleaseEvent(event); // clicks when it releases a press over it
+    m_clickForm = FieldForm::AsWritten;
+}
+
+void GrabButton::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double-click is no click of its own when the first click just
+    // copied the field in the form it asks for.
+    if (event->button() == Qt::LeftButton && m_lastForm == formOf(event)) {
+        setCursor(m_pressedCursor);
+        return;
+    }
+    mousePressEvent(event);
 }

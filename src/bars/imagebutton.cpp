@@ -7,8 +7,12 @@
 #include <QPainter>
 
 ImageButton::ImageButton(const QPixmap &picture, QWidget *parent)
-    : QWidget(parent), m_picture(picture)
-{}
+    : QAbstractButton(parent), m_picture(picture)
+{
+    setFocusPolicy(Qt::NoFocus);
+    // Every press is the button's own, of whatever mouse button: it never drags the bar.
+    setAttribute(Qt::WA_NoMousePropagation);
+}
 
 void ImageButton::paintEvent(QPaintEvent *)
 {
@@ -23,17 +27,12 @@ void ImageButton::paintEvent(QPaintEvent *)
 void ImageButton::mousePressEvent(QMouseEvent *event)
 {
     // A double-click's second press arrives here too (QWidget's default), as a press.
-    if (event->button() == Qt::LeftButton)
-        m_leftPressed = true;
     emit mouseDown(mouseButtonCode(event->button()));
+    QAbstractButton::mousePressEvent(event);
 }
 
 void ImageButton::mouseReleaseEvent(QMouseEvent *event)
 {
     emit mouseUp(mouseButtonCode(event->button()));
-    if (event->button() == Qt::LeftButton && m_leftPressed) {
-        m_leftPressed = false;
-        if (rect().contains(event->position().toPoint()))
-            emit clicked();
-    }
+    QAbstractButton::mouseReleaseEvent(event);
 }

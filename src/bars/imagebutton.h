@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QAbstractButton>
 #include <QPixmap>
-#include <QWidget>
 
-// An image button: a picture in a single border, reporting mouse down and up with any
-// button and a click with the left one.
-class ImageButton : public QWidget
+// An image button of the clipboard text bar: a picture in a single border. A click is a
+// left press and release over it (clicked()); besides, it reports the press and release of
+// any mouse button, also one released away from it, which is what holds an arrow. Being
+// pressed does not change its look, and it never takes the keyboard focus.
+class ImageButton : public QAbstractButton
 {
     Q_OBJECT
 
@@ -17,8 +19,6 @@ signals:
     // button: 1 left, 2 right, 4 middle.
     void mouseDown(int button);
     void mouseUp(int button);
-    // The left button was pressed and released on the button.
-    void clicked();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -27,5 +27,4 @@ protected:
 
 private:
     QPixmap m_picture;
-    bool m_leftPressed = false;
 };

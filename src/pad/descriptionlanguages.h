@@ -24,5 +24,5 @@ struct DescriptionLanguage
 // (found as GetPadTag finds a field) that holds a Char_Desc_* or Keywords element, empty or
 // not. Tag names match without regard to case; a language's opening tag may carry
 // attributes. Comments, CDATA sections and processing instructions between the blocks are
-// skipped. lower is the file's text folded by PadTag::asciiLowered. One pass over the text.
+// skipped. lower is the file's text folded by QByteArray::toLower(). One pass over the text.
 QList<DescriptionLanguage> findDescriptionLanguages(QByteArrayView lower);

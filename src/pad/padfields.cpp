@@ -7,29 +7,29 @@
 #include "platform/windows1252.h"
 
 const std::array<GrabRow, GrabCount> GrabTable = {{
-    {"Auth", "Company_Name"},
-    {"@", "Author_Email"},
-    {"Site", "Company_WebSite_URL"},
-    {"Title", "Program_Name"},
-    {"Ver", "Program_Version"},
-    {"Date", nullptr},
-    {"45", "Char_Desc_45"},
-    {"80", "Char_Desc_80"},
-    {"250", "Char_Desc_250"},
-    {"450", "Char_Desc_450"},
-    {"2000", "Char_Desc_2000"},
-    {"Key", "Keywords"},
-    {"Hme", "Application_Info_URL"},
-    {"PAD", "Application_XML_File_URL"},
-    {"Scr", "Application_Screenshot_URL"},
-    {"Ico", "Application_Icon_URL"},
-    {"Pri", "Primary_Download_URL"},
-    {"Sec", "Secondary_Download_URL"},
-    {"B", "File_Size_Bytes"},
-    {"KB", "File_Size_K"},
-    {"MB", "File_Size_MB"},
-    {"Req", "Program_System_Requirements"},
-    {"OS", "Program_OS_Support"},
+    {"Auth", "Company_Name", 0},
+    {"@", "Author_Email", 0},
+    {"Site", "Company_WebSite_URL", 0},
+    {"Title", "Program_Name", 0},
+    {"Ver", "Program_Version", 0},
+    {"Date", nullptr, 0},
+    {"45", "Char_Desc_45", 45},
+    {"80", "Char_Desc_80", 80},
+    {"250", "Char_Desc_250", 250},
+    {"450", "Char_Desc_450", 450},
+    {"2000", "Char_Desc_2000", 2000},
+    {"Key", "Keywords", 0},
+    {"Hme", "Application_Info_URL", 0},
+    {"PAD", "Application_XML_File_URL", 0},
+    {"Scr", "Application_Screenshot_URL", 0},
+    {"Ico", "Application_Icon_URL", 0},
+    {"Pri", "Primary_Download_URL", 0},
+    {"Sec", "Secondary_Download_URL", 0},
+    {"B", "File_Size_Bytes", 0},
+    {"KB", "File_Size_K", 0},
+    {"MB", "File_Size_MB", 0},
+    {"Req", "Program_System_Requirements", 0},
+    {"OS", "Program_OS_Support", 0},
 }};
 
 namespace {
@@ -46,7 +46,9 @@ constexpr const char *DateTags[] = {
 void PadFields::setPadText(const QByteArray &text)
 {
     // What allocates comes first: should memory run out, the text loaded before stays whole.
-    QByteArray lower = PadTag::asciiLowered(text);
+    // Only ASCII letters are folded: every byte maps to one byte, so a position in the
+    // folded copy is the same position in the original, whatever the file's encoding.
+    QByteArray lower = text.toLower();
     QList<DescriptionLanguage> languages = findDescriptionLanguages(lower);
     const bool utf8 = QByteArrayView(text).isValidUtf8();
     QStringList names;

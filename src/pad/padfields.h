@@ -14,12 +14,14 @@
 
 class Clipboard;
 
-// One row of the grab table: the caption of grab button lblGrab(index) and the PAD
-// element whose text it copies. The release date (index 5) has no single field.
+// One row of the grab table: the caption of grab button lblGrab(index), the PAD element
+// whose text it copies, and the longest text a catalogue form takes for that field (see
+// LengthLimit). The release date (index 5) has no single field.
 struct GrabRow
 {
     const char *caption;
     const char *field; // nullptr for the release date
+    int limit;         // characters; 0 for a field without a limit
 };
 
 inline constexpr int GrabCount = 23;

@@ -5,25 +5,6 @@
 
 namespace PadTag {
 
-namespace {
-
-char asciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-} // namespace
-
-QByteArray asciiLowered(QByteArrayView bytes)
-{
-    QByteArray out(bytes.size(), Qt::Uninitialized);
-    char *dst = out.data();
-    const char *src = bytes.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        dst[i] = asciiLower(src[i]);
-    return out;
-}
-
 Span find(QByteArrayView lower, QByteArrayView tagName, qsizetype from, qsizetype to)
 {
     // The field is the text between the first "<t>" and the first "</t>" of the range (t
@@ -33,7 +14,7 @@ Span find(QByteArrayView lower, QByteArrayView tagName, qsizetype from, qsizetyp
     // Both tags end in "t>", so one pass over the occurrences of "t>" finds the first
     // opening tag (preceded by '<') and the first closing tag (preceded by "</") in
     // order, and stops as soon as the answer is known.
-    QByteArray suffix = asciiLowered(tagName);
+    QByteArray suffix = tagName.toByteArray().toLower();
     suffix.append('>');
     const qsizetype openLen = tagName.size() + 2; // "<t>"
     const char *h = lower.data();

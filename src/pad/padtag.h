@@ -8,11 +8,10 @@
 // (GetPadTag) and for one language's block of descriptions.
 namespace PadTag {
 
-// bytes with the ASCII letters lower-cased. Every byte maps to one byte, so a position in
-// the folded copy is the same position in the original, whatever the file's encoding.
-QByteArray asciiLowered(QByteArrayView bytes);
-
-// Where the field tagName lies in lower[from, to) (lower: a text folded by asciiLowered):
+// Where the field tagName lies in lower[from, to) (lower: the text folded by
+// QByteArray::toLower(), which lower-cases ASCII letters only, so every byte maps to one
+// byte and a position in the folded copy is the same position in the original, whatever the
+// file's encoding):
 // the bytes between the first "<tagName>" and the first "</tagName>" of that range, tag
 // names matched without regard to case. found is false when either tag is missing or the
 // closing tag comes before the end of the opening one; then size is 0. One pass over the

@@ -118,10 +118,16 @@ template <typename View> std::optional<Reference> reference(View text, qsizetype
 
 // Walks raw once, telling sink what the decoded text is made of: runs of raw left as they
 // stand (sink.kept(from, to)) and characters that stand for an escape (sink.character(c)).
+// The work is linear in the size of raw, whatever it holds: every character is looked at a
+// bounded number of times.
 template <typename View, typename Sink> void walk(View raw, Sink &sink)
 {
     qsizetype kept = 0; // where the run of raw not yet handed on starts
     qsizetype i = 0;
+    // Once a CDATA section is found unclosed, no "]]>" follows it, so no later opening can
+    // close either: searching again after each of them would read the rest of the text once
+    // per opening.
+    bool closeMayFollow = true;
     while (i < raw.size()) {
         const char16_t u = unitAt(raw, i);
         if (u == u'&') {
@@ -132,7 +138,7 @@ template <typename View, typename Sink> void walk(View raw, Sink &sink)
                 kept = i;
                 continue;
             }
-        } else if (u == u'<' && startsWithAt(raw, i, CdataOpen)) {
+        } else if (u == u'<' && closeMayFollow && startsWithAt(raw, i, CdataOpen)) {
             const qsizetype content = i + qsizetype(CdataOpen.size());
             const qsizetype close = indexOfAt(raw, content, CdataClose);
             if (close >= 0) {
@@ -142,10 +148,30 @@ template <typename View, typename Sink> void walk(View raw, Sink &sink)
                 kept = i;
                 continue;
             }
+            closeMayFollow = false;
         }
         ++i;
     }
     sink.kept(kept, raw.size());
+}
+
+// text with each CRLF and each lone CR made one LF, in one pass.
+QString withLineFeeds(QStringView text)
+{
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *dst = out.data();
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r') {
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                continue; // the LF that follows stands for both
+            dst[n++] = u'\n';
+        } else {
+            dst[n++] = text[i];
+        }
+    }
+    out.truncate(n);
+    return out;
 }
 
 // How many CRLF pairs bytes hold: each becomes one LF.
@@ -180,12 +206,11 @@ namespace XmlText {
 
 QString decoded(QStringView raw)
 {
-    // An XML reader ends lines with LF before it reads any markup.
+    // An XML reader ends lines with LF before it reads any markup. Neither CR nor LF is
+    // part of an escape, so the escapes stay where they were.
     QString lineEnds;
     if (raw.contains(u'\r')) {
-        lineEnds = raw.toString();
-        lineEnds.replace(u"\r\n"_qs, u"\n"_qs);
-        lineEnds.replace(u'\r', u'\n');
+        lineEnds = withLineFeeds(raw);
         raw = lineEnds;
     }
     // Most fields hold neither escape: hand them back as they are.
@@ -260,13 +285,4 @@ qsizetype formLength(QByteArrayView raw, bool utf8)
     walk(raw, counter);
     return counter.n;
 }
-
-bool changes(QByteArrayView raw)
-{
-    // Every escape is longer than the one character it stands for, and a CDATA section's
-    // markers fall away: decoding changes a text exactly when it shortens it.
-    // A lone CR becomes LF without shortening the text.
-    return raw.contains('\r') || decodedLength(raw, false) < raw.size();
-}
-
 } // namespace XmlText

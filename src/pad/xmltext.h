@@ -25,10 +25,11 @@ namespace XmlText {
 // become LF. A CR written as "&#13;" is a character reference and stays a CR.
 QString decoded(QStringView raw);
 
-// The same questions asked of a field's bytes (UTF-8, or one byte a character), without
-// decoding them: whether decoded() would change the text, and how many characters (code
-// points) it would give.
-bool changes(QByteArrayView raw);
+// How many characters (code points) decoded() would give for a field's bytes (UTF-8, or
+// one byte a character), counted without decoding them. Every escape is longer than the
+// one character it stands for, a CDATA section's markers fall away and a CRLF becomes one
+// LF, so decoding changes a text exactly when this is less than characters(raw, utf8) or
+// raw holds a CR (a lone CR becomes LF without shortening the text).
 qsizetype decodedLength(QByteArrayView raw, bool utf8);
 
 // How long a web form finds decoded() of a field's bytes, counted without decoding them: the

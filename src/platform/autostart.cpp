@@ -3,11 +3,11 @@
 
 #include "platform/appinfo.h"
 #include "platform/filelocations.h"
+#include "platform/files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace Autostart {
 
@@ -42,14 +42,22 @@ QString execArgument(const QString &argument)
     return quoted;
 }
 
+QString tryExecValue(const QString &program)
+{
+    // A string of the file, where a backslash is written twice.
+    QString value = program;
+    value.replace(u'\\', QStringLiteral("\\\\"));
+    return value;
+}
+
 QByteArray entryText(const QString &program)
 {
     const QString text = QStringLiteral("[Desktop Entry]\n"
                                         "Type=Application\n"
                                         "Name=Quillet\n"
                                         "Comment=PAD fields to the clipboard with one click\n"
-                                        "Exec=") +
-                         execArgument(program) +
+                                        "TryExec=") +
+                         tryExecValue(program) + QStringLiteral("\nExec=") + execArgument(program) +
                          QStringLiteral("\n"
                                         "Icon=") +
                          AppInfo::DesktopId +
@@ -74,11 +82,10 @@ bool enable(const QString &path, const QString &program, QString *error)
         *error = QStringLiteral("cannot make the folder ") + folder;
         return false;
     }
-    QSaveFile file(path);
-    const QByteArray text = entryText(program);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush() ||
-        !file.commit()) {
-        *error = QStringLiteral("cannot write ") + path + QStringLiteral(": ") + file.errorString();
+    // The same save as Quillet.ini's: a full disk leaves the old entry, or none.
+    QString why;
+    if (!Files::saveFile(path, entryText(program), &why)) {
+        *error = QStringLiteral("cannot write ") + path + QStringLiteral(": ") + why;
         return false;
     }
     return true;

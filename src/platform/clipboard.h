@@ -16,6 +16,8 @@ struct ClipboardText
     // The text; the empty text when the clipboard holds no text; nullopt when reading
     // failed (the owner did not answer in time, say).
     std::optional<QString> text;
+    // When reading failed: because the text passed the limit of what is read.
+    bool tooLarge = false;
 };
 Q_DECLARE_METATYPE(ClipboardText)
 

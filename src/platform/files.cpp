@@ -4,14 +4,18 @@
 #include "platform/windows1252.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <new>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,41 +51,6 @@ bool isSystemType(mode_t mode)
 bool statPath(const QByteArray &path, struct stat *st)
 {
     return !path.isEmpty() && ::stat(path.constData(), st) == 0;
-}
-
-// '*' matches any run of characters and '?' one character; everything else stands for
-// itself, letters matched without regard to case.
-bool wildcardMatch(QStringView name, QStringView pattern)
-{
-    qsizetype n = 0, p = 0;
-    qsizetype starP = -1, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == u'*') {
-            starP = p++;
-            starN = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == u'?' || pattern[p].toCaseFolded() == name[n].toCaseFolded())) {
-            ++p;
-            ++n;
-        } else if (starP >= 0) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == u'*')
-        ++p;
-    return p == pattern.size();
-}
-
-// As on the desktop this stands in for, "name.*" also matches "name" (so "*.*" matches
-// every name).
-bool patternMatch(QStringView name, QStringView pattern)
-{
-    if (wildcardMatch(name, pattern))
-        return true;
-    return pattern.endsWith(u".*") && wildcardMatch(name, pattern.chopped(2));
 }
 
 ReadResult failed(ReadFailure failure)
@@ -178,6 +147,132 @@ bool nameWithoutReplacing(const char *temp, const char *target)
     return ::renameat2(AT_FDCWD, temp, AT_FDCWD, target, RENAME_NOREPLACE) == 0;
 }
 
+// A temporary file that no writer holds and that is at least this old was left by a save
+// that was killed. A live writer locks its file the moment it has made it, so the age only
+// covers that moment.
+constexpr int StaleTemporarySeconds = 10;
+
+// The folder and the name of a save's target.
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0    ? QByteArrayLiteral(".")
+           : slash == 0 ? QByteArrayLiteral("/")
+                        : path.left(slash);
+}
+
+QByteArray baseOf(const QByteArray &path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+// Our temporary files beside target: "." + its name + ".tmp-" + hexadecimal digits.
+bool isTemporaryOf(QByteArrayView name, QByteArrayView prefix)
+{
+    if (!name.startsWith(prefix) || name.size() == prefix.size() ||
+        name.size() > prefix.size() + 16)
+        return false;
+    for (const char c : name.sliced(prefix.size())) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+// Removes the temporary files that killed writes left beside target (named base, in folder). A
+// writer that still runs holds a lock on its file from the moment it made it until the file has
+// taken the target's place; a file of ours that is unlocked and older than a few seconds has no
+// writer any more. Files of other users and anything else are left alone.
+void removeStaleTemporariesOf(const QByteArray &folder, const QByteArray &base)
+{
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir);
+    const QByteArray prefix = '.' + base + ".tmp-";
+    const time_t now = ::time(nullptr);
+    while (const dirent *entry = ::readdir(dir)) {
+        if (!isTemporaryOf(QByteArrayView(entry->d_name), prefix))
+            continue;
+        struct stat st;
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+            now - st.st_mtime < StaleTemporarySeconds)
+            continue;
+        const int fd = ::openat(dirFd, entry->d_name,
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        struct stat opened;
+        if (::fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// Replaces the file at target with data through a temporary file in the same folder, so
+// that a crash or a full disk leaves either the old file or the new one, never a torn
+// one. On failure the temporary file is removed and the old file is untouched.
+bool replaceFileIn(const QByteArray &folder, const QByteArray &base,
+                   const Files::SaveTarget &target, const QByteArray &data, QString *error)
+{
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = folder + "/." + base + ".tmp-" +
+               QByteArray::number(QRandomGenerator::global()->generate(), 16);
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            *error = QStringLiteral("cannot make a temporary file: ") + Files::errnoText(errno);
+            return false;
+        }
+    }
+    if (fd < 0) {
+        *error = QStringLiteral("no free name for a temporary file");
+        return false;
+    }
+    // Marks the file as one that a writer still works on; see removeStaleTemporaries. A file
+    // system without locks only loses that mark.
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
+
+    const char *failed = nullptr;
+    int failedErrno = 0;
+    const auto fail = [&](const char *what) {
+        failed = what;
+        failedErrno = errno;
+    };
+    if (target.existed) {
+        if (::fchmod(fd, mode_t(target.mode & 07777)) != 0)
+            fail("cannot give the new file the old one's permissions");
+        // Only root can hand the file back to its owner; anyone else owns what it writes.
+        if (!failed && ::geteuid() == 0 && (target.owner != 0 || target.group != 0))
+            (void)::fchown(fd, uid_t(target.owner), gid_t(target.group));
+    }
+    if (!failed && !Files::writeAll(fd, data.constData(), data.size()))
+        fail("cannot write the temporary file");
+    if (!failed && ::fsync(fd) != 0)
+        fail("cannot flush the temporary file to disk");
+    if (::close(fd) != 0 && !failed)
+        fail("cannot close the temporary file");
+    if (!failed && ::rename(temp.constData(), target.path.constData()) != 0)
+        fail("cannot put the new file in the old one's place");
+    if (failed) {
+        *error = QString::fromLatin1(failed) + QStringLiteral(": ") + Files::errnoText(failedErrno);
+        ::unlink(temp.constData());
+        return false;
+    }
+    // Makes the rename itself durable. The new file is in place already, so a failure
+    // here is not reported.
+    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        (void)::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
 } // namespace
 
 namespace Files {
@@ -218,35 +313,19 @@ bool exists(const QString &path)
 
 int attributes(const QString &path)
 {
-    const QByteArray native = nativePath(path);
     struct stat st;
-    if (!statPath(native, &st))
+    if (!statPath(nativePath(path), &st))
         return -1;
-    int attr = 0;
-    if (S_ISDIR(st.st_mode))
-        attr |= FILE_ATTRIBUTE_DIRECTORY;
-    if (S_ISREG(st.st_mode))
-        attr |= FILE_ATTRIBUTE_ARCHIVE;
-    if (!(st.st_mode & S_IWUSR))
-        attr |= FILE_ATTRIBUTE_READONLY;
-    if (isHiddenName(lastName(native)))
-        attr |= FILE_ATTRIBUTE_HIDDEN;
-    if (isSystemType(st.st_mode))
-        attr |= FILE_ATTRIBUTE_SYSTEM;
-    return attr;
-}
-
-FileKind kindOf(int attributes)
-{
-    if (attributes < 0)
-        return FileKind::None;
-    // A folder counts as one whatever else it is (read-only, archive, hidden).
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::Folder : FileKind::Other;
+    return S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
 }
 
 FileKind fileKind(const QString &path)
 {
-    return kindOf(attributes(path));
+    const int attr = attributes(path);
+    if (attr < 0)
+        return FileKind::None;
+    // A folder counts as one whatever else it is (read-only, hidden).
+    return (attr & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::Folder : FileKind::Other;
 }
 
 bool makeFolder(const QString &path)
@@ -267,6 +346,8 @@ std::optional<QList<FileName>> listFiles(const QString &folder, const QString &p
     if (!dir)
         return std::nullopt;
     const int dirFd = ::dirfd(dir);
+    const QRegularExpression matcher =
+        QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
     QList<FileName> names;
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArrayView name(entry->d_name);
@@ -278,7 +359,7 @@ std::optional<QList<FileName>> listFiles(const QString &folder, const QString &p
             continue;
         // The bytes are kept beside the shown form: only they open the file again.
         FileName listed{name.toByteArray(), shownName(name)};
-        if (patternMatch(listed.shown, pattern))
+        if (matcher.match(listed.shown).hasMatch())
             names.append(std::move(listed));
     }
     ::closedir(dir);
@@ -381,6 +462,70 @@ CopyOutcome copyToNewFile(const QString &source, const QString &target)
     // renameat2() it is gone already.
     ::unlink(temp.constData());
     return outcome;
+}
+
+} // namespace Files
+
+namespace Files {
+
+std::optional<SaveTarget> saveTarget(const QString &path, QString *error)
+{
+    SaveTarget target;
+    target.path = nativePath(path);
+    if (target.path.isEmpty()) {
+        *error = QStringLiteral("no file name");
+        return std::nullopt;
+    }
+    // Saving through a link keeps the link and replaces the file it points to.
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        const QString resolved = info.canonicalFilePath();
+        if (!resolved.isEmpty())
+            target.path = nativePath(resolved);
+    }
+    struct stat old;
+    target.existed = ::stat(target.path.constData(), &old) == 0;
+    if (!target.existed && errno != ENOENT) {
+        *error = QStringLiteral("cannot look at the file: ") + errnoText(errno);
+        return std::nullopt;
+    }
+    if (!target.existed)
+        return target;
+    // Never replace a folder or a device.
+    if (!S_ISREG(old.st_mode)) {
+        *error = QStringLiteral("not a regular file");
+        return std::nullopt;
+    }
+    // The new file takes the old one's place by a rename, which the folder allows even
+    // where the file itself may not be written: a read-only file, or another user's, must
+    // fail as writing it in place would.
+    if (!(old.st_mode & S_IWUSR) || ::access(target.path.constData(), W_OK) != 0) {
+        *error = QStringLiteral("the file is read-only or not ours to write");
+        return std::nullopt;
+    }
+    target.mode = old.st_mode;
+    target.owner = old.st_uid;
+    target.group = old.st_gid;
+    return target;
+}
+
+void removeStaleTemporaries(const SaveTarget &target)
+{
+    removeStaleTemporariesOf(folderOf(target.path), baseOf(target.path));
+}
+
+bool replaceFile(const SaveTarget &target, const QByteArray &data, QString *error)
+{
+    return replaceFileIn(folderOf(target.path), baseOf(target.path), target, data, error);
+}
+
+bool saveFile(const QString &path, const QByteArray &data, QString *error)
+{
+    const std::optional<SaveTarget> target = saveTarget(path, error);
+    if (!target)
+        return false;
+    removeStaleTemporaries(*target);
+    return replaceFile(*target, data, error);
 }
 
 } // namespace Files

@@ -3,27 +3,12 @@
 
 #include "platform/files.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QList>
-#include <QRandomGenerator>
 #include <QtEndian>
 
-#include <cerrno>
-#include <ctime>
-#include <dirent.h>
-#include <fcntl.h>
 #include <optional>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-
-// A temporary file that no writer holds and that is at least this old was left by a write
-// that was killed. A live writer locks its file the moment it has made it, so the age only
-// covers that moment.
-constexpr int StaleTemporarySeconds = 10;
 
 bool isBlank(char c)
 {
@@ -39,20 +24,10 @@ QByteArrayView trimBlanks(QByteArrayView s)
     return s;
 }
 
+// ASCII letters only, as the desktop this stands in for compares 8-bit names.
 bool equalsNoCase(QByteArrayView a, QByteArrayView b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = char(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
+    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 enum class Encoding { Bytes, Utf16LE, Utf16BE };
@@ -322,118 +297,6 @@ void applyValue(IniText &ini, const ProfileValue &v)
     }
 }
 
-QString errnoText(const char *what, int code = errno)
-{
-    return QString::fromLatin1(what) + QStringLiteral(": ") + Files::errnoText(code);
-}
-
-// Our temporary files beside target: "." + its name + ".tmp-" + hexadecimal digits.
-bool isTemporaryOf(QByteArrayView name, QByteArrayView prefix)
-{
-    if (!name.startsWith(prefix) || name.size() == prefix.size() ||
-        name.size() > prefix.size() + 16)
-        return false;
-    for (const char c : name.sliced(prefix.size())) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    }
-    return true;
-}
-
-// Removes the temporary files that killed writes left beside target (named base, in folder). A
-// writer that still runs holds a lock on its file from the moment it made it until the file has
-// taken the target's place; a file of ours that is unlocked and older than a few seconds has no
-// writer any more. Files of other users and anything else are left alone.
-void removeStaleTemporaries(const QByteArray &folder, const QByteArray &base)
-{
-    DIR *dir = ::opendir(folder.constData());
-    if (!dir)
-        return;
-    const int dirFd = ::dirfd(dir);
-    const QByteArray prefix = '.' + base + ".tmp-";
-    const time_t now = ::time(nullptr);
-    while (const dirent *entry = ::readdir(dir)) {
-        if (!isTemporaryOf(QByteArrayView(entry->d_name), prefix))
-            continue;
-        struct stat st;
-        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-            now - st.st_mtime < StaleTemporarySeconds)
-            continue;
-        const int fd = ::openat(dirFd, entry->d_name,
-                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0)
-            continue;
-        struct stat opened;
-        if (::fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlinkat(dirFd, entry->d_name, 0);
-        ::close(fd);
-    }
-    ::closedir(dir);
-}
-
-// Replaces the file at target with data through a temporary file in the same folder, so
-// that a crash or a full disk leaves either the old file or the new one, never a torn
-// one. On failure the temporary file is removed and the old file is untouched.
-bool replaceFile(const QByteArray &folder, const QByteArray &base, const QByteArray &target,
-                 const QByteArray &data, const struct stat *old, QString *error)
-{
-    QByteArray temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder + "/." + base + ".tmp-" +
-               QByteArray::number(QRandomGenerator::global()->generate(), 16);
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            *error = errnoText("cannot make a temporary file");
-            return false;
-        }
-    }
-    if (fd < 0) {
-        *error = QStringLiteral("no free name for a temporary file");
-        return false;
-    }
-    // Marks the file as one that a writer still works on; see removeStaleTemporaries. A file
-    // system without locks only loses that mark.
-    (void)::flock(fd, LOCK_EX | LOCK_NB);
-
-    const char *failed = nullptr;
-    int failedErrno = 0;
-    const auto fail = [&](const char *what) {
-        failed = what;
-        failedErrno = errno;
-    };
-    if (old) {
-        if (::fchmod(fd, old->st_mode & 07777) != 0)
-            fail("cannot give the new file the old one's permissions");
-        // Only root can hand the file back to its owner; anyone else owns what it writes.
-        if (!failed && ::geteuid() == 0 && (old->st_uid != 0 || old->st_gid != 0))
-            (void)::fchown(fd, old->st_uid, old->st_gid);
-    }
-    if (!failed && !Files::writeAll(fd, data.constData(), data.size()))
-        fail("cannot write the temporary file");
-    if (!failed && ::fsync(fd) != 0)
-        fail("cannot flush the temporary file to disk");
-    if (::close(fd) != 0 && !failed)
-        fail("cannot close the temporary file");
-    if (!failed && ::rename(temp.constData(), target.constData()) != 0)
-        fail("cannot put the new file in the old one's place");
-    if (failed) {
-        *error = errnoText(failed, failedErrno);
-        ::unlink(temp.constData());
-        return false;
-    }
-    // Makes the rename itself durable. The new file is in place already, so a failure
-    // here is not reported.
-    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        (void)::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
-}
-
 bool writeValues(const QList<ProfileValue> &values, const QString &filePath, QString *error)
 {
     for (const ProfileValue &v : values) {
@@ -444,45 +307,12 @@ bool writeValues(const QList<ProfileValue> &values, const QString &filePath, QSt
         }
     }
 
-    QByteArray target = QFile::encodeName(filePath);
-    if (target.isEmpty()) {
-        *error = QStringLiteral("no file name");
+    const std::optional<Files::SaveTarget> target = Files::saveTarget(filePath, error);
+    if (!target)
         return false;
-    }
-    // Writing through a link keeps the link and replaces the file it points to.
-    const QFileInfo info(filePath);
-    if (info.isSymLink()) {
-        const QString resolved = info.canonicalFilePath();
-        if (!resolved.isEmpty())
-            target = QFile::encodeName(resolved);
-    }
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0    ? QByteArrayLiteral(".")
-                              : slash == 0 ? QByteArrayLiteral("/")
-                                           : target.left(slash);
-    const QByteArray base = target.mid(slash + 1);
-
-    struct stat old;
-    const bool hadFile = ::stat(target.constData(), &old) == 0;
-    if (!hadFile && errno != ENOENT) {
-        *error = errnoText("cannot look at the file");
-        return false;
-    }
     QByteArray data;
-    if (hadFile) {
-        // Never replace a folder or a device with a settings file.
-        if (!S_ISREG(old.st_mode)) {
-            *error = QStringLiteral("not a regular file");
-            return false;
-        }
-        // The new file takes the old one's place by a rename, which the folder allows even
-        // where the file itself may not be written: a read-only file, or another user's,
-        // must fail as writing it in place would.
-        if (!(old.st_mode & S_IWUSR) || ::access(target.constData(), W_OK) != 0) {
-            *error = QStringLiteral("the file is read-only or not ours to write");
-            return false;
-        }
-        ReadResult content = Files::readWholeFile(target);
+    if (target->existed) {
+        ReadResult content = Files::readWholeFile(target->path);
         if (!content.ok()) {
             *error = QStringLiteral("cannot read the file");
             return false;
@@ -495,10 +325,10 @@ bool writeValues(const QList<ProfileValue> &values, const QString &filePath, QSt
         applyValue(ini, v);
     const QByteArray result = toBytes(ini);
 
-    removeStaleTemporaries(folder, base);
-    if (hadFile && result == data)
+    Files::removeStaleTemporaries(*target);
+    if (target->existed && result == data)
         return true;
-    return replaceFile(folder, base, target, result, hadFile ? &old : nullptr, error);
+    return Files::replaceFile(*target, result, error);
 }
 
 } // namespace

@@ -21,8 +21,22 @@ public:
 
     void prepare(const ClipboardText &read)
     {
+        // A read that a newer change has overtaken is never shown: were it taken as the
+        // shown text here, a later read of that same text would be judged unchanged.
         if (isStale(read.change))
             return;
+        if (!m_metrics) {
+            // Nothing is laid out before the label's font is known: the newest read waits.
+            m_waiting = read;
+            return;
+        }
+        m_waiting.reset();
+        // Each queued connection delivers a copy of the result of its own, read by no one
+        // else: taking the text out of it leaves one owner, so marking the line breaks
+        // changes a large text in place instead of copying it.
+        std::optional<QString> text = read.tooLarge
+                                          ? std::optional<QString>(TooLargeNotice)
+                                          : std::move(const_cast<ClipboardText &>(read).text);
         std::optional<TextLayout> layout;
         bool cancelled = false;
         const auto measure = [&](const QString &text) {
@@ -32,7 +46,7 @@ public:
         };
         PreparedClipboardText result;
         result.change = read.change;
-        result.sample = ClipboardView::prepareSample(m_shown, read.text, measure);
+        result.sample = ClipboardView::prepareSample(m_shown, std::move(text), measure);
         if (cancelled)
             return;
         if (result.sample.changed) {
@@ -45,8 +59,16 @@ public:
 
     void setMetrics(MetricsFactory metrics)
     {
+        if (!metrics)
+            return;
         m_metrics = std::move(metrics);
         m_layouter.reset();
+        if (m_waiting) {
+            ClipboardText waiting = std::move(*m_waiting);
+            m_waiting.reset();
+            prepare(waiting);
+            return;
+        }
         if (m_shown.isEmpty() || isStale(m_shownChange))
             return;
         std::optional<TextLayout> layout =
@@ -81,6 +103,7 @@ private:
     std::unique_ptr<TextLayouter> m_layouter;
     QString m_shown;
     quint64 m_shownChange = 0;
+    std::optional<ClipboardText> m_waiting;
 };
 
 ClipboardPreparer::ClipboardPreparer(const Clipboard &clipboard, MetricsFactory metrics,

@@ -48,13 +48,19 @@ public:
     // metrics are used.
     using MetricsFactory = std::function<std::unique_ptr<TextMetrics>()>;
 
-    // Prepares every result of clipboard, which must outlive it.
+    // What the label shows instead of a text that passed the clipboard's limit.
+    static inline const QString TooLargeNotice =
+        QStringLiteral("(The clipboard's text is too large to show.)");
+
+    // Prepares every result of clipboard, which must outlive it. Until metrics are given
+    // (here or by setMetrics), nothing is laid out: the newest read waits for them.
     ClipboardPreparer(const Clipboard &clipboard, MetricsFactory metrics,
                       QObject *parent = nullptr);
     // Stops the thread; what is still queued is dropped.
     ~ClipboardPreparer() override;
 
-    // From now on lays texts out with these metrics, and lays the shown text out again.
+    // From now on lays texts out with these metrics, and lays the shown text (or the read
+    // that waited for metrics) out again. An empty factory changes nothing.
     void setMetrics(MetricsFactory metrics);
     // Lets a layout and text that are no longer shown go on the preparing thread: freeing
     // hundreds of megabytes costs milliseconds.

@@ -65,15 +65,10 @@ void ClipboardView::remeasure(double width)
     m_width = std::max(width, m_viewport);
 }
 
-bool ClipboardView::sample(std::optional<QString> clipboardText, const Measure &measure)
-{
-    return take(prepareSample(m_text, std::move(clipboardText), measure));
-}
-
 bool ClipboardView::slideTick()
 {
     const double before = m_left;
-    if (m_direction == SlideDirection::Left) {
+    if (m_direction == SlideDirection::TowardsEnd) {
         const int32_t right = RoundHalfEven(m_left + m_width);
         if (right > m_viewport) {
             m_left -= SlideStep;
@@ -82,7 +77,7 @@ bool ClipboardView::slideTick()
             m_left -= right - m_viewport;
             m_direction = SlideDirection::None;
         }
-    } else if (m_direction == SlideDirection::Right) {
+    } else if (m_direction == SlideDirection::TowardsStart) {
         if (m_left > -SlideStep) {
             m_left = 0;
             m_direction = SlideDirection::None;
@@ -95,7 +90,7 @@ bool ClipboardView::slideTick()
 
 void ClipboardView::leftDown()
 {
-    m_direction = SlideDirection::Right;
+    m_direction = SlideDirection::TowardsStart;
 }
 
 void ClipboardView::leftUp()
@@ -105,7 +100,7 @@ void ClipboardView::leftUp()
 
 void ClipboardView::rightDown()
 {
-    m_direction = SlideDirection::Left;
+    m_direction = SlideDirection::TowardsEnd;
 }
 
 void ClipboardView::rightUp()

@@ -16,12 +16,12 @@ struct ClipboardSample
     double width = 0;     // its width in twips, when changed; the view widens it to M
 };
 
-// Which way the clipboard text bar's text slides while an arrow button is held: Left brings
-// its end into view, Right takes it back towards its start.
+// Which part of the clipboard text bar's text a held arrow button brings into view: its
+// end (imgRight; the text moves left) or its start (imgLeft; the text moves right).
 enum class SlideDirection {
     None,
-    Left,
-    Right,
+    TowardsEnd,
+    TowardsStart,
 };
 
 // What the clipboard text bar shows and where: the label's text, its left L relative to
@@ -41,18 +41,13 @@ public:
 
     explicit ClipboardView(double viewportWidth = DefaultViewportWidth);
 
-    // One sample of the clipboard: clipboardText is its text ("" when it holds none), or
-    // nullopt when reading failed, which empties the label and leaves L alone. A text
-    // that differs from the shown one (after CR and LF each become code 127) starts at
-    // L = 0. measure is called exactly once for each text that becomes the label's text,
-    // before sample returns, and never for the same text again; the caller may prepare
-    // its drawing there. Answers true when the text changed.
-    bool sample(std::optional<QString> clipboardText, const Measure &measure);
-
-    // The two halves of sample(), for when they run on different threads. prepareSample
-    // holds the steps that read the text: CR and LF each to code 127, the exact
-    // comparison with shown (the label's text as it will be when the sample is taken), and
-    // the measuring of a new text. It depends on nothing else of the view.
+    // One sample of the clipboard, in two halves that run on different threads.
+    // prepareSample holds the steps that read the text: clipboardText is its text ("" when
+    // it holds none), or nullopt when reading failed, which empties the label and leaves L
+    // alone. CR and LF each become code 127, the text is compared exactly with shown (the
+    // label's text as it will be when the sample is taken), and a new text is measured:
+    // measure is called once when the text changes, never when it does not. It depends on
+    // nothing else of the view.
     static ClipboardSample prepareSample(const QString &shown, std::optional<QString> clipboardText,
                                          const Measure &measure);
     // Takes a prepared sample: a new text starts at L = 0; W is at least M. Answers true

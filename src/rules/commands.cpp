@@ -42,9 +42,7 @@ QString mailLink()
 
 QString aboutText()
 {
-    return AppInfo::Title + QStringLiteral(" ver ") + QString::number(AppInfo::VersionMajor) +
-           QStringLiteral(".") + QString::number(AppInfo::VersionMinor) + QStringLiteral(".") +
-           QString::number(AppInfo::VersionRevision) + QStringLiteral(".") +
+    return AppInfo::Title + QStringLiteral(" ver ") + AppInfo::Version + QStringLiteral(".") +
            QStringLiteral("     ") + WebAddressBare;
 }
 

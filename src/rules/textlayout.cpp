@@ -21,15 +21,13 @@ constexpr char16_t Tab = 0x09;
 
 // Characters that Qt draws with their own advance, without shaping, when the font
 // prefers no shaping: then a run of them is exactly as wide as the sum of its characters.
-// Controls (tabs), format characters, marks and complex scripts are laid out by Qt as a
-// whole piece instead.
+// Control characters are drawn as marks, which draw alone. Format characters, marks and
+// complex scripts are laid out by Qt as a whole piece instead.
 bool drawsAlone(char16_t c)
 {
-    if (c < 0x20)
-        return false;
-    if (c <= Del)
+    if (c <= 0xa0)
         return true;
-    if (c < 0xa0 || !(c < 0x0590 || (c >= 0x2000 && c < 0x2c00)))
+    if (!(c < 0x0590 || (c >= 0x2000 && c < 0x2c00)))
         return false;
     switch (QChar::category(c)) {
     case QChar::Mark_NonSpacing:
@@ -55,16 +53,54 @@ bool continuesCluster(QChar c)
 QString shown(const QString &text, qsizetype start, qsizetype end)
 {
     QString piece = text.mid(start, end - start);
-    piece.replace(QChar(Del), QChar(TextLayout::LineBreakMark));
+    for (QChar &c : piece) {
+        if (c != QChar(Tab))
+            c = QChar(TextLayout::shownChar(c.unicode()));
+    }
     return piece;
 }
 } // namespace
 
 TextLayout::TextLayout() : m_pieceStart{0}, m_pieceX{0} {}
 
-bool TextLayout::isTab(qsizetype k) const
+char16_t TextLayout::shownChar(char16_t c)
 {
-    return m_text.at(pieceStart(k)) == QChar(Tab);
+    // NUL and the other control characters would measure 0 px, and each would send the
+    // font machinery looking for a fallback font: they show as control pictures.
+    if (c < 0x20)
+        return char16_t(0x2400 + c);
+    if (c == Del)
+        return LineBreakMark;
+    if (c >= 0x80 && c < 0xa0)
+        return 0xfffd; // C1 control characters have no pictures
+    return c;
+}
+
+double TextLayout::afterTab(double x)
+{
+    return (std::floor(x / TabStop) + 1) * TabStop;
+}
+
+std::vector<TextLayout::Run> TextLayout::pieceRuns(qsizetype k, const RunWidth &width) const
+{
+    std::vector<Run> runs;
+    const qsizetype end = pieceEnd(k);
+    double x = pieceX(k);
+    qsizetype from = pieceStart(k);
+    for (qsizetype i = from; i < end; ++i) {
+        if (m_text.at(i) != QChar(Tab))
+            continue;
+        if (i > from) {
+            Run run{x, shown(m_text, from, i)};
+            x += width(run.text);
+            runs.push_back(std::move(run));
+        }
+        x = afterTab(x);
+        from = i + 1;
+    }
+    if (end > from)
+        runs.push_back({x, shown(m_text, from, end)});
+    return runs;
 }
 
 QString TextLayout::shownPiece(qsizetype k) const
@@ -89,19 +125,13 @@ qsizetype TextLayouter::pieceEnd(const QString &text, qsizetype start) const
     const qsizetype n = text.size();
     const qsizetype target = start + PieceLength;
     const QChar *d = text.constData();
-    // A tab is a piece of its own: it reaches to the next tab stop counted from the
-    // text's start, which only the whole layout knows. This holds for the last piece too.
-    if (d[start] == Tab)
-        return start + 1;
-    for (qsizetype j = start; j < std::min(target, n); ++j) {
-        if (d[j] == Tab)
-            return j;
-    }
     if (target >= n)
         return n;
-    // Break after a blank or a line break, so that shaping never sees a word cut in two.
+    // Break after a blank, a tab or a line break, so that shaping never sees a word cut in
+    // two. Tabs stay inside pieces: a piece per tab would make a text of tabs cost many
+    // times its size.
     for (qsizetype j = target; j > start + MinPieceLength; --j) {
-        if (d[j - 1] == u' ' || d[j - 1] == Del)
+        if (d[j - 1] == u' ' || d[j - 1] == Del || d[j - 1] == Tab)
             return j;
     }
     qsizetype j = target;
@@ -121,7 +151,7 @@ double TextLayouter::pieceWidth(const QString &text, qsizetype start, qsizetype 
             if (!drawsAlone(c))
                 a = NeedsShaping;
             else
-                a = float(m_metrics->advance(c == Del ? TextLayout::LineBreakMark : c));
+                a = float(m_metrics->advance(TextLayout::shownChar(c)));
         }
         if (a == NeedsShaping)
             return m_metrics->width(shown(text, start, end));
@@ -149,10 +179,18 @@ std::optional<TextLayout> TextLayouter::layOut(const QString &text, const Cancel
         const qsizetype end = pieceEnd(text, start);
         layout.m_pieceStart.push_back(start);
         layout.m_pieceX.push_back(x);
-        if (text.at(start) == QChar(Tab))
-            x = (std::floor(x / TextLayout::TabStop) + 1) * TextLayout::TabStop;
-        else
-            x += pieceWidth(text, start, end);
+        // Runs between tabs are measured as they are drawn (TextLayout::pieceRuns).
+        qsizetype from = start;
+        for (qsizetype i = start; i < end; ++i) {
+            if (text.at(i) != QChar(Tab))
+                continue;
+            if (i > from)
+                x += pieceWidth(text, from, i);
+            x = TextLayout::afterTab(x);
+            from = i + 1;
+        }
+        if (end > from)
+            x += pieceWidth(text, from, end);
         start = end;
     }
     layout.m_pieceStart.push_back(n);

@@ -10,11 +10,14 @@
 
 class TextMetrics;
 
-// A text laid out on one line for drawing: cut into pieces of a few hundred characters (at
-// a blank or a line break where there is one) whose left edges are kept, so that drawing
-// finds the first visible piece by binary search and draws only what shows. The text can
-// be megabytes long, far wider than any widget may be. Code 127, where the clipboard had a
-// line break, is drawn as a visible mark.
+// A text laid out on one line for drawing: cut into pieces of a hundred and more characters
+// (at a blank, a tab or a line break where there is one) whose left edges are kept, so that
+// drawing finds the first visible piece by binary search and draws only what shows. The
+// text can be megabytes long, far wider than any widget may be, and its tables stay a small
+// part of it whatever its characters. Code 127, where the clipboard had a line break, is
+// drawn as a visible mark, and so are the other control characters (NUL as U+2400 and its
+// neighbours as their control pictures): one mark per character, in order. Tabs reach to
+// the next stop counted from the text's start.
 //
 // A layout does not change once made, so it can be made on one thread and drawn on
 // another.
@@ -32,15 +35,31 @@ public:
     // The width of the whole text in pixels.
     double width() const { return m_pieceX.back(); }
 
+    // A part of a piece between tabs, as drawn: its characters with their marks, and where
+    // it starts in pixels from the text's left edge.
+    struct Run
+    {
+        double x = 0;
+        QString text;
+    };
+    // The width of a run's text, in the font the layout was made in.
+    using RunWidth = std::function<double(const QString &shown)>;
+
     qsizetype pieceCount() const { return qsizetype(m_pieceStart.size()) - 1; }
     qsizetype pieceStart(qsizetype k) const { return m_pieceStart[size_t(k)]; }
     qsizetype pieceEnd(qsizetype k) const { return m_pieceStart[size_t(k) + 1]; }
     // Where piece k starts, in pixels from the text's left edge.
     double pieceX(qsizetype k) const { return m_pieceX[size_t(k)]; }
-    // A tab is a piece of its own that draws nothing.
-    bool isTab(qsizetype k) const;
-    // The piece as drawn: code 127 shows as LineBreakMark.
+    // The piece's characters as drawn: code 127 shows as LineBreakMark, other control
+    // characters as their marks; tabs stay.
     QString shownPiece(qsizetype k) const;
+    // The piece as drawn, in runs between its tabs. width is asked only when the piece
+    // holds a tab, for each run but the last.
+    std::vector<Run> pieceRuns(qsizetype k, const RunWidth &width) const;
+    // The mark drawn for a character: itself unless it is a control character.
+    static char16_t shownChar(char16_t c);
+    // Where a tab that starts x pixels from the text's left edge ends.
+    static double afterTab(double x);
     // The last piece that starts at or before x pixels (0 when x is before the text).
     qsizetype pieceAt(double x) const;
 

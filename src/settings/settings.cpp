@@ -71,21 +71,6 @@ ProfileAccess ProfileAccess::system()
     return {GetPrivateProfileStringA, writeProfileValues};
 }
 
-void RestoreSettings(BarPlacement &placement, const QString &iniPath)
-{
-    RestoreSettings(placement, iniPath, ProfileAccess::system());
-}
-
-bool SaveSettings(const BarPlacement &placement, const QString &iniPath)
-{
-    return SaveSettings(placement, iniPath, ProfileAccess::system());
-}
-
-bool writeRows(const QList<ProfileValue> &rows, const QString &iniPath)
-{
-    return writeRows(rows, iniPath, ProfileAccess::system());
-}
-
 void RestoreSettings(BarPlacement &placement, const QString &iniPath, const ProfileAccess &profile)
 {
     BarHost &host = placement.host();

@@ -37,15 +37,14 @@ struct ProfileAccess
 QList<ProfileValue> rows(const BarPlacement &placement);
 
 // Reads the six rows in order and applies each at once.
-void RestoreSettings(BarPlacement &placement, const QString &iniPath);
-void RestoreSettings(BarPlacement &placement, const QString &iniPath, const ProfileAccess &profile);
+void RestoreSettings(BarPlacement &placement, const QString &iniPath,
+                     const ProfileAccess &profile = ProfileAccess::system());
 
 // Writes the rows in one replacement of the file: afterwards the file holds all of them or,
 // when the write failed, is as it was. A failure is logged and not shown to the user.
 // Returns whether the rows were written.
-bool writeRows(const QList<ProfileValue> &rows, const QString &iniPath);
 bool writeRows(const QList<ProfileValue> &rows, const QString &iniPath,
-               const ProfileAccess &profile);
+               const ProfileAccess &profile = ProfileAccess::system());
 
 // The description language the user chose, by name (section "Descriptions", key
 // "Language"); empty when none was ever chosen. A section of its own, after the six rows.
@@ -56,7 +55,6 @@ QString ReadDescriptionLanguage(const QString &iniPath, const ProfileAccess &pro
 QList<ProfileValue> descriptionRows(const QString &language);
 
 // Writes the six rows of placement, as writeRows.
-bool SaveSettings(const BarPlacement &placement, const QString &iniPath);
 bool SaveSettings(const BarPlacement &placement, const QString &iniPath,
-                  const ProfileAccess &profile);
+                  const ProfileAccess &profile = ProfileAccess::system());
 } // namespace Settings

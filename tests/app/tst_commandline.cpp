@@ -51,6 +51,20 @@ void TestCommandLine::parse_data()
                            << none << none;
     row("unknown option") << QStringList{QStringLiteral("--bogus")} << Action::Error << false
                           << QStringLiteral("unknown option '--bogus'") << none << none;
+    // Only the whole name: no longer, no shorter, no other count of dashes.
+    row("--autostartx on") << QStringList{QStringLiteral("--autostartx"), QStringLiteral("on")}
+                           << Action::Error << false
+                           << QStringLiteral("unknown option '--autostartx'") << none << none;
+    row("-autostart on") << QStringList{QStringLiteral("-autostart"), QStringLiteral("on")}
+                         << Action::Error << false << QStringLiteral("unknown option '-autostart'")
+                         << none << none;
+    row("-help") << QStringList{QStringLiteral("-help")} << Action::Error << false
+                 << QStringLiteral("unknown option '-help'") << none << none;
+    row("--h") << QStringList{QStringLiteral("--h")} << Action::Error << false
+               << QStringLiteral("unknown option '--h'") << none << none;
+    row("a double dash alone") << QStringList{QStringLiteral("--"), QStringLiteral("--version")}
+                               << Action::Error << false << QStringLiteral("unknown option '--'")
+                               << none << none;
     row("unknown short option") << QStringList{QStringLiteral("-x")} << Action::Error << false
                                 << QStringLiteral("unknown option '-x'") << none << none;
     row("an error before help wins")

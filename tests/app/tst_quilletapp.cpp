@@ -2,6 +2,7 @@
 #include "bars/dropdownlist.h"
 #include "bars/frmclipboardtext.h"
 #include "bars/frmlocalpads.h"
+#include "bars/grabbutton.h"
 #include "app/quilletapp.h"
 #include "rules/commands.h"
 #include "support/fakeclipboard.h"
@@ -413,7 +414,8 @@ void TestQuilletApp::savedOnceStateSettles()
     QCOMPARE(p.readIni(), SixRows); // not yet: the state may still change
     QTRY_VERIFY_WITH_TIMEOUT(p.readIni() != SixRows, 10000);
     QVERIFY2(p.readIni().contains(saved), p.readIni().constData());
-    QVERIFY(!p.app->isSavePending());
+    // The save's end reaches the program through its event loop, after the file is there.
+    QTRY_VERIFY(!p.app->isSavePending());
     QVERIFY(!p.app->isClosing());
 }
 

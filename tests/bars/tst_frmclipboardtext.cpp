@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "bars/clipboardlabel.h"
 #include "bars/frmclipboardtext.h"
+#include "rules/clipboardpreparer.h"
 #include "support/fakeclipboard.h"
 
 #include <QAccessible>
@@ -38,6 +39,16 @@ QImage renderLabel(ClipboardLabel *label)
     return img;
 }
 
+// The text with the marks that stand for its control characters, tabs kept.
+QString shownText(QString text)
+{
+    for (QChar &c : text) {
+        if (c != u'\t')
+            c = QChar(TextLayout::shownChar(c.unicode()));
+    }
+    return text;
+}
+
 // The whole text drawn in one go, as a label wide enough for it would draw it.
 QImage renderWhole(ClipboardLabel *label, const QString &text)
 {
@@ -46,9 +57,7 @@ QImage renderWhole(ClipboardLabel *label, const QString &text)
     QPainter p(&img);
     p.setFont(label->font());
     p.setPen(Blue);
-    QString shown = text;
-    shown.replace(QChar(0x7f), QChar(ClipboardLabel::LineBreakMark));
-    p.drawText(QPointF(std::round(label->offset() / 15), label->baseline()), shown);
+    p.drawText(QPointF(std::round(label->offset() / 15), label->baseline()), shownText(text));
     return img;
 }
 
@@ -78,9 +87,13 @@ private slots:
     void showsEachChangeWithoutPolling();
     void readsEveryTickWithoutChangeNotices();
     void failedReadEmptiesAndNextChangeRecovers();
+    void olderResultNeverReplacesNewer_data();
     void olderResultNeverReplacesNewer();
     void newerChangeCutsLongLayoutShort();
     void timerShowsNewTextWhileHidden();
+    void tooLargeTextShowsNotice();
+    void fontChangeLaysShownTextOutAgain();
+    void accessibleNameIsBounded();
 
     void slideTimerRunsOnlyWhileSliding();
 
@@ -95,6 +108,8 @@ private slots:
     void widthMatchesWholeText_data();
     void widthMatchesWholeText();
     void hugeTextStaysSmall();
+    void invisibleCharactersDrawLittle_data();
+    void invisibleCharactersDrawLittle();
 
 private:
     FakeClipboard *m_clipboard = nullptr;
@@ -268,17 +283,26 @@ void TestFrmClipboardText::failedReadEmptiesAndNextChangeRecovers()
     QCOMPARE(label()->offset(), 0.0);
 }
 
+void TestFrmClipboardText::olderResultNeverReplacesNewer_data()
+{
+    QTest::addColumn<QString>("newest");
+    QTest::newRow("the newest differs") << QStringLiteral("newest");
+    // Were the late text taken as the shown one, this one would be judged unchanged.
+    QTest::newRow("the newest carries the late text") << QStringLiteral("older");
+}
+
 void TestFrmClipboardText::olderResultNeverReplacesNewer()
 {
+    QFETCH(QString, newest);
     // An owner that answered late: its result comes after that of a newer change.
     m_clipboard->report(5, QStringLiteral("newer"));
     QTRY_COMPARE(m_bar->shownChange(), quint64(5));
     QSignalSpy sampled(m_bar, &FrmClipboardText::sampled);
     m_clipboard->report(4, QStringLiteral("older"));
     m_clipboard->report(3, std::nullopt);
-    m_clipboard->report(6, QStringLiteral("newest"));
+    m_clipboard->report(6, newest);
     QTRY_COMPARE(m_bar->shownChange(), quint64(6));
-    QCOMPARE(label()->text(), QStringLiteral("newest"));
+    QCOMPARE(label()->text(), newest);
     for (const QList<QVariant> &s : sampled)
         QCOMPARE(s[0].toULongLong(), quint64(6));
 }
@@ -298,6 +322,59 @@ void TestFrmClipboardText::newerChangeCutsLongLayoutShort()
     QCOMPARE(label()->text(), QStringLiteral("short"));
     for (const QList<QVariant> &s : sampled)
         QVERIFY(s[0].toULongLong() != slowChange);
+}
+
+void TestFrmClipboardText::tooLargeTextShowsNotice()
+{
+    copy(longText());
+    QTest::mouseClick(child("imgRightHome"), Qt::LeftButton);
+    QVERIFY(m_bar->view().left() < 0);
+    m_clipboard->report(m_clipboard->change + 1, std::nullopt, true);
+    waitShown();
+    QCOMPARE(label()->text(), ClipboardPreparer::TooLargeNotice);
+    QCOMPARE(m_bar->view().left(), 0.0);
+    QVERIFY(inkPixels(renderLabel(label())) > 0);
+    // A later change reads normally.
+    copy(QStringLiteral("after"));
+    QCOMPARE(label()->text(), QStringLiteral("after"));
+}
+
+void TestFrmClipboardText::fontChangeLaysShownTextOutAgain()
+{
+    // The same text in a larger font: laid out again on the preparer's thread, W follows,
+    // and L stays where the user slid it.
+    copy(longText().repeated(3));
+    QTest::mouseClick(child("imgLeft"), Qt::LeftButton); // nothing to undo: at the start
+    QTest::mousePress(child("imgRight"), Qt::LeftButton);
+    QTRY_VERIFY(m_bar->view().left() <= -600);
+    QTest::mouseRelease(child("imgRight"), Qt::LeftButton);
+    const double left = m_bar->view().left();
+    const double before = label()->textWidthPixels();
+    const quint64 change = m_bar->shownChange();
+
+    QFont larger = m_bar->font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    m_bar->setFont(larger);
+    QTRY_VERIFY(label()->textWidthPixels() > before * 1.5);
+    QCOMPARE(m_bar->shownChange(), change);
+    QCOMPARE(m_bar->view().left(), left);
+    QCOMPARE(label()->offset(), left);
+    QCOMPARE(m_bar->view().width(), label()->textWidthPixels() * 15);
+    QCOMPARE(label()->text(), longText().repeated(3));
+}
+
+void TestFrmClipboardText::accessibleNameIsBounded()
+{
+    const QString text = QStringLiteral("0123456789").repeated(50000);
+    copy(text);
+    const QString name = label()->accessibleName();
+    QVERIFY2(name.size() < 300, qPrintable(QString::number(name.size())));
+    QVERIFY(name.startsWith(text.left(ClipboardLabel::SummaryLength)));
+    QVERIFY(name.contains(QStringLiteral("500000")));
+    // A pair of surrogates is never cut in two.
+    copy(QString(ClipboardLabel::SummaryLength - 1, u'a') +
+         QStringLiteral("\U0001F600").repeated(10));
+    QVERIFY(!label()->accessibleName().contains(QChar(0xd83d) + QStringLiteral("\u2026")));
 }
 
 void TestFrmClipboardText::timerShowsNewTextWhileHidden()
@@ -340,7 +417,7 @@ void TestFrmClipboardText::holdingRightArrowSlidesToEndAndStops()
     QVERIFY(view.width() > 1.3 * view.viewportWidth());
 
     QTest::mousePress(child("imgRight"), Qt::LeftButton);
-    QCOMPARE(view.direction(), SlideDirection::Left);
+    QCOMPARE(view.direction(), SlideDirection::TowardsEnd);
     QTRY_VERIFY(view.left() <= -400);
     QCOMPARE(std::fmod(view.left(), 200.0), 0.0);
     QCOMPARE(label()->offset(), view.left());
@@ -364,7 +441,7 @@ void TestFrmClipboardText::holdingLeftArrowSlidesBack()
     QVERIFY(end < -200);
 
     QTest::mousePress(child("imgLeft"), Qt::LeftButton);
-    QCOMPARE(view.direction(), SlideDirection::Right);
+    QCOMPARE(view.direction(), SlideDirection::TowardsStart);
     QTRY_VERIFY(view.left() > end);
     QTest::mouseRelease(child("imgLeft"), Qt::LeftButton);
     QCOMPARE(view.direction(), SlideDirection::None);
@@ -437,6 +514,12 @@ void TestFrmClipboardText::drawsAsOneLine_data()
     QTest::newRow("many pieces, far") << pieces << -240000.0;
     QTest::newRow("tab starts the last piece")
         << (QString(100, u'a') + QStringLiteral("\t") + QString(200, u'b')) << -20000.0;
+    QTest::newRow("control characters and NUL as marks")
+        << (QStringLiteral("a") + QChar(0) + QStringLiteral("b\x01\x1f c\u0085d")) << 0.0;
+    QTest::newRow("tabs among pieces, slid")
+        << QStringLiteral("ab\tc\t\t").repeated(300) << -30000.0;
+    QTest::newRow("zero-width run, then text")
+        << (QString(700, QChar(0x200b)) + QStringLiteral("visible text")) << 0.0;
 }
 
 void TestFrmClipboardText::drawsAsOneLine()
@@ -482,6 +565,7 @@ void TestFrmClipboardText::widthMatchesWholeText_data()
         << QStringLiteral("\u00e9t\u00e9 \u0416\u0443\u043a \u03a9\u03bc\u03b5\u03b3\u03b1 ")
                .repeated(60);
     QTest::newRow("tabs") << QStringLiteral("a\tbb\tccc\t").repeated(60);
+    QTest::newRow("control characters") << (QString(300, QChar(0)) + QStringLiteral("\x01\x02x"));
     // The text's last piece begins with a tab and goes on after it.
     QTest::newRow("tab starts the last piece")
         << (QString(100, u'a') + QStringLiteral("\t") + QString(200, u'b'));
@@ -499,9 +583,8 @@ void TestFrmClipboardText::widthMatchesWholeText()
 {
     QFETCH(QString, text);
     copy(text);
-    QString shown = label()->text();
-    shown.replace(QChar(0x7f), QChar(ClipboardLabel::LineBreakMark));
-    const double whole = QFontMetricsF(label()->font()).horizontalAdvance(shown);
+    const double whole =
+        QFontMetricsF(label()->font()).horizontalAdvance(shownText(label()->text()));
     // Laid out in pieces, the text is as wide as laid out whole; pieces that need shaping
     // may differ by a fraction of a pixel where they meet.
     QVERIFY2(std::abs(label()->textWidthPixels() - whole) < 1.0,
@@ -542,6 +625,31 @@ void TestFrmClipboardText::hugeTextStaysSmall()
         }
     }
     QVERIFY2(lastInkX >= end.width() - 3, qPrintable(QString::number(lastInkX)));
+}
+
+void TestFrmClipboardText::invisibleCharactersDrawLittle_data()
+{
+    QTest::addColumn<QString>("text");
+    const qsizetype n = 256 * 1024;
+    QTest::newRow("NUL") << QString(n, QChar(0));
+    QTest::newRow("tabs") << QString(n, u'\t');
+    QTest::newRow("zero-width spaces") << QString(n, QChar(0x200b));
+    QTest::newRow("combining marks") << QString(n, QChar(0x0301));
+}
+
+void TestFrmClipboardText::invisibleCharactersDrawLittle()
+{
+    // Characters that take no room, or no ink, still cost a paint only what shows.
+    QFETCH(QString, text);
+    copy(text);
+    QCOMPARE(label()->text().size(), text.size());
+    renderLabel(label());
+    QVERIFY2(label()->charactersLastDrawn() < 2000,
+             qPrintable(QString::number(label()->charactersLastDrawn())));
+    QTest::mouseClick(child("imgRightHome"), Qt::LeftButton);
+    renderLabel(label());
+    QVERIFY2(label()->charactersLastDrawn() < 2000,
+             qPrintable(QString::number(label()->charactersLastDrawn())));
 }
 
 QTEST_MAIN(TestFrmClipboardText)

@@ -66,7 +66,7 @@ struct Spare
     int left = -1, right = -1, top = -1, bottom = -1;
 };
 
-Spare captionSpare(QLabel *label)
+Spare captionSpare(GrabButton *label)
 {
     const QImage with = label->grab().toImage();
     const QString caption = label->text();
@@ -330,13 +330,10 @@ void TestFrmLocalPADs::grabButtons()
     QFETCH(QString, caption);
     QFETCH(QColor, colour);
     Bar b;
-    QLabel *label = b.bar->lblGrab(index);
+    GrabButton *label = b.bar->lblGrab(index);
     QCOMPARE(label->objectName(), QStringLiteral("lblGrab%1").arg(index));
-    QCOMPARE(label->property("index").toInt(), index);
     QCOMPARE(label->text(), caption);
-    QCOMPARE(label->alignment(), Qt::AlignCenter);
-    QCOMPARE(label->frameShape(), QFrame::Box);
-    QCOMPARE(label->lineWidth(), 1);
+    QCOMPARE(label->focusPolicy(), Qt::NoFocus);
     QVERIFY(!label->isEnabled());
 
     // What shows, greyed or not, is the group's colour.
@@ -344,13 +341,37 @@ void TestFrmLocalPADs::grabButtons()
     QVERIFY(QTest::qWaitForWindowExposed(b.bar.get()));
     const QImage image = label->grab().toImage();
     QCOMPARE(QColor(image.pixel(2, image.height() - 3)), colour);
+
+    // It looks exactly as a label of the bar with a plain box of one pixel and a centred
+    // caption: greyed, enabled, marked over its limit, and held down.
+    QLabel reference(caption, b.bar.get());
+    reference.setTextFormat(Qt::PlainText);
+    reference.setAlignment(Qt::AlignCenter);
+    reference.setFrameStyle(QFrame::Box | QFrame::Plain);
+    reference.setLineWidth(1);
+    reference.setAutoFillBackground(true);
+    reference.setGeometry(label->geometry());
+    const auto same = [&](const char *state) {
+        reference.setPalette(label->palette());
+        reference.setFont(label->font());
+        reference.setEnabled(label->isEnabled());
+        QVERIFY2(label->grab().toImage() == reference.grab().toImage(), state);
+    };
+    same("greyed");
+    label->setEnabled(true);
+    same("enabled");
+    label->setOverLimit(true);
+    same("over its limit");
+    label->setOverLimit(false);
+    label->setDown(true);
+    same("held down");
 }
 
 void TestFrmLocalPADs::captionsFit()
 {
     Bar b;
     for (int i = 0; i < GrabCount; ++i) {
-        QLabel *label = b.bar->lblGrab(i);
+        GrabButton *label = b.bar->lblGrab(i);
         const QFontMetrics metrics(label->font());
         // The left line covers the first button's left edge by a pixel.
         const int room = label->contentsRect().width() - (i == 0 ? 1 : 0);
@@ -726,7 +747,7 @@ void TestFrmLocalPADs::pressShowsStarCursorOnly()
     QSignalSpy down(b.bar.get(), &BarWindow::barMouseDown);
     QSignalSpy moved(b.bar.get(), &BarWindow::barMouseMove);
     const TwipsRect before = b.bar->twipsRect();
-    QLabel *label = b.bar->lblGrab(8);
+    GrabButton *label = b.bar->lblGrab(8);
     QVERIFY(!label->testAttribute(Qt::WA_SetCursor));
 
     QTest::mousePress(label, button, {}, QPoint(10, 7));
@@ -765,7 +786,7 @@ void TestFrmLocalPADs::doubleClickCopiesOnce()
 
     // Through the window, as the window system delivers it: press, release, press,
     // release, the second press turned into a double-click.
-    QLabel *label = b.bar->lblGrab(3);
+    GrabButton *label = b.bar->lblGrab(3);
     QTest::mouseDClick(b.bar->windowHandle(), Qt::LeftButton, {},
                        label->mapTo(b.bar.get(), QPoint(10, 7)));
     QCOMPARE(b.clipboard.log, (QStringList{QStringLiteral("clear"), QStringLiteral("set:A")}));
@@ -782,7 +803,7 @@ void TestFrmLocalPADs::shiftChangedWithinDoubleClick()
     QVERIFY(QTest::qWaitForWindowExposed(b.bar.get()));
     b.choose(QStringLiteral("a.xml"));
 
-    QLabel *label = b.bar->lblGrab(3);
+    GrabButton *label = b.bar->lblGrab(3);
     const QPointF at = label->mapTo(b.bar.get(), QPointF(10, 7));
     QWindow *window = b.bar->windowHandle();
     // Two clicks 20 ms apart, as the window system delivers them: the second press
@@ -872,7 +893,7 @@ void TestFrmLocalPADs::shiftClickCopiesDecoded()
     b.bar->LoadLocalPadList();
     b.choose(QStringLiteral("a.xml"));
 
-    QLabel *auth = b.bar->lblGrab(0);
+    GrabButton *auth = b.bar->lblGrab(0);
     QTest::mouseClick(auth, Qt::LeftButton);
     QTest::mouseClick(auth, Qt::LeftButton, Qt::ShiftModifier);
     QTest::mouseClick(auth, Qt::LeftButton);
@@ -1135,7 +1156,7 @@ void TestFrmLocalPADs::accessibleNames()
     QCOMPARE(title->actionInterface()->actionNames(),
              QStringList{QAccessibleActionInterface::pressAction()});
     title->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(b.clipboard.log, (QStringList{u"clear"_qs, u"set:Quill &amp; Ink"_qs}));
+    QTRY_COMPARE(b.clipboard.log, (QStringList{u"clear"_qs, u"set:Quill &amp; Ink"_qs}));
     QCOMPARE(name(b.bar->lblLocalPADs()), QStringLiteral("PAD file: a.xml"));
     QCOMPARE(b.bar->lblLocalPADs()->text(), QStringLiteral("a.xml"));
 }
@@ -1163,7 +1184,7 @@ void TestFrmLocalPADs::captionsFitAtEachDpi()
     QVERIFY(QTest::qWaitForWindowExposed(b.bar.get()));
 
     for (int i = 0; i < GrabCount; ++i) {
-        QLabel *label = b.bar->lblGrab(i);
+        GrabButton *label = b.bar->lblGrab(i);
         const Spare spare = captionSpare(label);
         const QString where = QStringLiteral("%1 at %2 dpi: %3 %4 %5 %6 px spare in %7x%8")
                                   .arg(label->text())
@@ -1193,7 +1214,7 @@ void TestFrmLocalPADs::captionsFitAtScreenScale()
                              : 1.0;
     QCOMPARE(b.bar->devicePixelRatioF(), scale);
     for (int i = 0; i < GrabCount; ++i) {
-        QLabel *label = b.bar->lblGrab(i);
+        GrabButton *label = b.bar->lblGrab(i);
         const Spare spare = captionSpare(label);
         const QString where = QStringLiteral("%1 at scale %2: %3 %4 %5 %6 px spare")
                                   .arg(label->text())
@@ -1301,13 +1322,13 @@ void TestFrmLocalPADs::ruleMarks()
     QVERIFY(QTest::qWaitForWindowExposed(b.bar.get()));
     // Nothing loaded: nothing marked.
     for (int i = 0; i < GrabCount; ++i)
-        QVERIFY(!qobject_cast<GrabButton *>(b.bar->lblGrab(i))->isRuleBroken());
+        QVERIFY(!b.bar->lblGrab(i)->isRuleBroken());
 
     b.bar->LoadLocalPadList();
     b.choose(u"a.xml"_qs);
-    auto *version = qobject_cast<GrabButton *>(b.bar->lblGrab(4));
-    auto *site = qobject_cast<GrabButton *>(b.bar->lblGrab(2));
-    auto *title = qobject_cast<GrabButton *>(b.bar->lblGrab(3));
+    GrabButton *version = b.bar->lblGrab(4);
+    GrabButton *site = b.bar->lblGrab(2);
+    GrabButton *title = b.bar->lblGrab(3);
     QVERIFY(version->isRuleBroken());
     QVERIFY(site->isRuleBroken());
     QVERIFY(!title->isRuleBroken());
@@ -1320,7 +1341,7 @@ void TestFrmLocalPADs::ruleMarks()
 
     // The mark is a dotted line of its own colour at the bottom of the inside, where a
     // caption never draws; a button without a finding has none.
-    const auto markPixels = [](QLabel *label) {
+    const auto markPixels = [](GrabButton *label) {
         const QImage image = label->grab().toImage();
         const int y =
             int(std::lround((label->contentsRect().bottom()) * label->devicePixelRatioF()));

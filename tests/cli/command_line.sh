@@ -47,6 +47,7 @@ row "--bogus" 2 "" "quillet: unknown option '--bogus'$try"
 row "--version --bogus" 0 "Quillet 1.0.1" ""
 row "stray" 2 "" "quillet: unexpected argument 'stray'$try"
 row "--autostart" 2 "" "quillet: option '--autostart' needs 'on' or 'off'$try"
+row "--autostartx on" 2 "" "quillet: unknown option '--autostartx'$try"
 row "--autostart maybe" 2 "" "quillet: option '--autostart' takes 'on' or 'off', not 'maybe'$try"
 row "-display" 2 "" "quillet: option '-display' needs a value$try"
 # No display: one plain line, never Qt's abort.
@@ -58,7 +59,9 @@ ROW_ENV="QT_QPA_PLATFORM=xcb" row "" 1 "" 'quillet: cannot open the X display ""
 
 # The autostart entry comes and goes.
 row "--autostart on" 0 "Quillet now starts with the desktop: $entry" ""
-if [ -f "$entry" ] && grep -qx "Exec=$quillet" "$entry" && grep -qx 'Type=Application' "$entry"; then
+# TryExec lets a desktop skip the entry once the program is gone.
+if [ -f "$entry" ] && grep -qx "Exec=$quillet" "$entry" && grep -qx "TryExec=$quillet" "$entry" &&
+    grep -qx 'Type=Application' "$entry"; then
     echo "ok: the autostart entry runs $quillet"
 else
     echo "FAIL: no autostart entry running $quillet: $(cat "$entry" 2>&1)" >&2

@@ -9,8 +9,10 @@
 # it shows from the program's clipboard log (QT_LOGGING_RULES).
 # Usage: e2e_clipboardreader.sh QUILLET_BINARY LIB_SH FIXTURE_FOLDER (and E2E_CLIPOWNER)
 . "$(dirname "$0")/common.sh"
+# shellcheck source=clipboard.sh
+. "$(dirname "$0")/clipboard.sh"
 
-CLIPOWNER=${E2E_CLIPOWNER:?the clipowner helper}
+: "${E2E_CLIPOWNER:?the clipowner helper}"
 PAD_W=800 PAD_H=17
 
 e2e_copy_fixtures "Alpha Tool.xml"
@@ -24,37 +26,6 @@ pad_x=$GX pad_y=$GY
 e2e_viewport "$ct"
 
 bar_shows_image() { e2e_same_image "$1" "$(e2e_view_shot)"; }
-
-# shown_count: the number of characters of the text that the bar took last.
-shown_count() {
-    grep -a 'clipboard text bar: change .* shows' "$LOG" | tail -n 1 | sed 's/.* shows \([0-9]*\) characters.*/\1/'
-}
-shows_count() { [ "$(shown_count)" = "$1" ]; }
-
-# owner MODE ARGS...: starts clipowner and waits until it holds the clipboard; sets
-# OWNER_OUT to the file of what it prints.
-OWNERS=0
-owner() {
-    OWNERS=$((OWNERS + 1))
-    OWNER_OUT="$E2E_TMP/owner-$OWNERS.out"
-    "$CLIPOWNER" "$@" >"$OWNER_OUT" 2>&1 &
-    E2E_PIDS+=($!)
-    e2e_wait 5 "clipowner $1 did not take the clipboard" grep -q '^owned' "$OWNER_OUT"
-}
-
-# clipboard_is TEXT: the clipboard holds TEXT. xclip -o waits for ever for an owner that
-# never answers, which may still own the clipboard when it asks: it gets 5 s.
-clipboard_is() { cmp -s <(timeout 5 xclip -selection clipboard -o 2>/dev/null) <(printf '%b' "$1"); }
-
-# show TEXT: xclip puts TEXT on the clipboard; waits until the bar has taken it and prints
-# a screenshot of the viewport.
-show() {
-    printf '%b' "$1" | xclip -selection clipboard -i -quiet >/dev/null 2>&1 &
-    E2E_PIDS+=($!)
-    e2e_wait 15 "xclip did not take the clipboard" clipboard_is "$1"
-    e2e_wait 30 "the bar did not take '$1'" shows_count "$(printf '%b' "$1" | wc -m)"
-    e2e_stable_view_shot
-}
 
 pick_file() {
     e2e_click "$pad" "$E2E_DROPDOWN_X" "$E2E_GRAB_Y"

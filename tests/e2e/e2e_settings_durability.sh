@@ -3,7 +3,7 @@
 # Saving Quillet.ini at closing never damages it: a full disk, a failing fsync or a failing
 # rename leave the previous file byte for byte (and no temporary file behind), and a kill -9
 # at any moment of a save leaves either the old file or the new one, all six rows old or all
-# six new. A temporary file that a killed save left behind is removed by the next save.
+# six new. The autostart entry, written by the same save, is kept on a full disk too. A temporary file that a killed save left behind is removed by the next save.
 # Failures and kills are injected with strace; the full disk is a tmpfs in a private mount
 # namespace.
 # Usage: e2e_settings_durability.sh QUILLET_BINARY LIB_SH FIXTURE_FOLDER
@@ -89,7 +89,7 @@ fi
 XDG_RUNTIME_DIR="$E2E_RUNTIME" HOME="$E2E_HOME" "${namespace[@]}" \
     bash "$(dirname "$0")/full_disk_save.sh" "$E2E_LIB" "$E2E_PROG/quillet" "$OLD" "$E2E_TMP/full" ||
     fail "the save on a full disk (see above)"
-note "full disk: Quillet.ini kept"
+note "full disk: Quillet.ini and the autostart entry kept"
 
 # --- kill -9 at each step of the save: the rows are written to a temporary file in one
 # write, which is flushed, renamed over Quillet.ini, and the folder flushed. Whatever step

@@ -12,6 +12,11 @@
  *   clipowner stall FILE N     as incr, but stops sending after N increments
  *   clipowner string TEXT      offers only STRING (TEXT's bytes, taken as Latin-1)
  *   clipowner notext           offers only a picture (image/png)
+ *   clipowner endless N        sends 'x' in increments of N bytes for ever, never the end
+ *   clipowner twotargets TEXT  answers every TARGETS request twice, then serves TEXT
+ *   clipowner killer TEXT      closes the connection of the first requestor (its window's
+ *                              id names it) instead of answering, printing "killed"; serves
+ *                              TEXT to later requests
  */
 #include <xcb/xcb.h>
 
@@ -87,10 +92,20 @@ static void notify(const xcb_selection_request_event_t *req, xcb_atom_t property
     xcb_flush(c);
 }
 
+static int killed;
+
 static void answer(const xcb_selection_request_event_t *req)
 {
     xcb_atom_t property = req->property ? req->property : req->target;
     int is_string = strcmp(mode, "string") == 0;
+    if (strcmp(mode, "killer") == 0 && !killed) {
+        killed = 1;
+        xcb_kill_client(c, req->requestor);
+        xcb_flush(c);
+        printf("killed\n");
+        fflush(stdout);
+        return;
+    }
     int no_text = strcmp(mode, "notext") == 0;
     xcb_atom_t text_target = is_string ? XCB_ATOM_STRING : utf8;
 
@@ -102,7 +117,8 @@ static void answer(const xcb_selection_request_event_t *req)
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, req->requestor, property, png, 8, 4,
                             "\x89PNG");
     } else if (!no_text && req->target == text_target) {
-        if (strcmp(mode, "incr") == 0 || strcmp(mode, "stall") == 0) {
+        if (strcmp(mode, "incr") == 0 || strcmp(mode, "stall") == 0 ||
+            strcmp(mode, "endless") == 0) {
             uint32_t announced = (uint32_t)size;
             const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
             xcb_change_window_attributes(c, req->requestor, XCB_CW_EVENT_MASK, &mask);
@@ -121,6 +137,8 @@ static void answer(const xcb_selection_request_event_t *req)
         property = XCB_NONE;
     }
     notify(req, property);
+    if (req->target == targets && strcmp(mode, "twotargets") == 0)
+        notify(req, property);
 }
 
 /* The requestor took the last increment: send the next one. */
@@ -132,6 +150,17 @@ static void next_increment(void)
     if (stall_after >= 0 && incr_sent >= stall_after) {
         printf("stalled\n");
         fflush(stdout);
+        return;
+    }
+    if (strcmp(mode, "endless") == 0) {
+        /* The same piece again and again: the text never ends. */
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, incr_requestor, incr_property, utf8, 8,
+                            (uint32_t)size, data);
+        xcb_flush(c);
+        if (++incr_sent % 1000 == 0) {
+            printf("sent %ld increments\n", incr_sent);
+            fflush(stdout);
+        }
         return;
     }
     n = size - incr_offset < chunk ? size - incr_offset : chunk;
@@ -156,7 +185,7 @@ int main(int argc, char **argv)
 
     if (argc < 2) {
         fprintf(stderr, "usage: clipowner hang|delay MS TEXT|incr FILE [N]|stall FILE N|"
-                        "string TEXT|notext\n");
+                        "string TEXT|notext|endless N|twotargets TEXT|killer TEXT\n");
         return 2;
     }
     mode = argv[1];
@@ -171,6 +200,17 @@ int main(int argc, char **argv)
             stall_after = atol(argv[3]);
         else if (argc >= 4)
             chunk = (size_t)atol(argv[3]);
+    } else if (strcmp(mode, "endless") == 0 && argc >= 3) {
+        size = (size_t)atol(argv[2]);
+        data = malloc(size ? size : 1);
+        if (!data || size == 0) {
+            fprintf(stderr, "clipowner: bad size\n");
+            return 2;
+        }
+        memset(data, 'x', size);
+    } else if ((strcmp(mode, "twotargets") == 0 || strcmp(mode, "killer") == 0) && argc >= 3) {
+        data = argv[2];
+        size = strlen(data);
     } else if (strcmp(mode, "string") == 0 && argc >= 3) {
         data = argv[2];
         size = strlen(data);

@@ -61,7 +61,7 @@ std::optional<QStringList> shownNames(const std::optional<QList<FileName>> &list
     return names;
 }
 
-// A desktop whose listing order and folder attributes the test decides.
+// A desktop whose listing order the test decides.
 class ScriptedDesktop : public FakeDesktop
 {
 public:
@@ -73,13 +73,8 @@ public:
             return listing;
         return FakeDesktop::listFiles(dir, pattern);
     }
-    FileKind fileKind(const QString &path) override
-    {
-        return folderAttributes ? Files::kindOf(*folderAttributes) : FakeDesktop::fileKind(path);
-    }
 
     std::optional<QList<FileName>> listing;
-    std::optional<int> folderAttributes;
 };
 
 } // namespace
@@ -97,8 +92,7 @@ private slots:
     void sortedWithoutRegardToCase();
     void orderDoesNotDependOnListing();
     void onlyVisibleXmlFilesListed();
-    void folderAttributesDoNotMatter_data();
-    void folderAttributesDoNotMatter();
+    void presentFolderIsUsedAsItIs();
     void readOnlyFolderListed();
     void plainFileInTheWay();
     void folderCannotBeMade();
@@ -236,26 +230,11 @@ void TestLocalPads::onlyVisibleXmlFilesListed()
     QVERIFY(desktop.messages.isEmpty());
 }
 
-void TestLocalPads::folderAttributesDoNotMatter_data()
+void TestLocalPads::presentFolderIsUsedAsItIs()
 {
-    QTest::addColumn<int>("attributes");
-    QTest::newRow("folder") << Files::FILE_ATTRIBUTE_DIRECTORY;
-    QTest::newRow("read-only") << (Files::FILE_ATTRIBUTE_DIRECTORY |
-                                   Files::FILE_ATTRIBUTE_READONLY);
-    QTest::newRow("archive") << (Files::FILE_ATTRIBUTE_DIRECTORY | Files::FILE_ATTRIBUTE_ARCHIVE);
-    QTest::newRow("read-only archive")
-        << (Files::FILE_ATTRIBUTE_DIRECTORY | Files::FILE_ATTRIBUTE_READONLY |
-            Files::FILE_ATTRIBUTE_ARCHIVE);
-}
-
-void TestLocalPads::folderAttributesDoNotMatter()
-{
-    QFETCH(int, attributes);
-
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Local PADs")));
     QVERIFY(writeFile(m_padFolder + QStringLiteral("/tool.xml"), "<Program_Name>x</Program_Name>"));
-    ScriptedDesktop desktop(m_dir->path());
-    desktop.folderAttributes = attributes;
+    FakeDesktop desktop(m_dir->path());
     // A present folder must be used as it is: trying to make it again would fail.
     desktop.failMakeFolder.insert(m_padFolder);
     LocalPads pads(desktop);

@@ -49,6 +49,8 @@ void TestXmlText::decoded_data()
         u"&#99999999999999999999999;"_qs);
     row("zero", u"&#0;&#x0;"_qs, u"&#0;&#x0;"_qs);
     row("control character", u"&#1;&#x1B;&#127;"_qs, u"&#1;&#x1B;\u007F"_qs);
+    row("last control character", u"&#31;&#x1F;"_qs, u"&#31;&#x1F;"_qs);
+    row("space, the first after the controls", u"a&#32;b&#x20;c"_qs, u"a b c"_qs);
     row("surrogates", u"&#xD800;&#xDFFF;&#55357;"_qs, u"&#xD800;&#xDFFF;&#55357;"_qs);
     row("U+FFFE and U+FFFF", u"&#xFFFE;&#65535;"_qs, u"&#xFFFE;&#65535;"_qs);
     row("no semicolon", u"&#65 and &amp and &#x41"_qs, u"&#65 and &amp and &#x41"_qs);
@@ -91,6 +93,28 @@ void TestXmlText::decoded_data()
     row("emoji take two units", u"a\U0001F600b&#x1F600;"_qs, u"a\U0001F600b\U0001F600"_qs);
     row("empty", QString(), QString());
     row("character beyond U+FFFF as written", u"\U0001F58B &amp;"_qs, u"\U0001F58B &"_qs);
+
+    // What a hostile or broken file may hold many times over. The results only: how long the
+    // decoder takes on these is measured in bench/bench_padload.cpp.
+    const auto times = [](const QString &unit, int n) { return unit.repeated(n); };
+    const QString opening = u"<![CDATA["_qs;
+    row("CDATA openings never closed", times(opening + u"x"_qs, 2000),
+        times(opening + u"x"_qs, 2000));
+    row("escapes after CDATA openings never closed", times(opening, 2000) + u"&amp;&#65;"_qs,
+        times(opening, 2000) + u"&A"_qs);
+    row("a closed section, then openings never closed",
+        u"<![CDATA[a]]>"_qs + times(opening + u"&lt;"_qs, 2000),
+        u"a"_qs + times(opening + u"<"_qs, 2000));
+    row("openings inside a section that closes at the end",
+        opening + times(opening, 2000) + u"]]>&gt;"_qs, times(opening, 2000) + u">"_qs);
+    row("&# runs", times(u"&#"_qs, 3000), times(u"&#"_qs, 3000));
+    row("&#x runs", times(u"&#x"_qs, 3000) + u"&#x41;"_qs, times(u"&#x"_qs, 3000) + u"A"_qs);
+    row("a reference whose digits never end", u"&#"_qs + times(u"1"_qs, 6000) + u"&#66;"_qs,
+        u"&#"_qs + times(u"1"_qs, 6000) + u"B"_qs);
+    row("& runs", times(u"&"_qs, 6000) + u"&amp;"_qs, times(u"&"_qs, 6000) + u"&"_qs);
+    row("entity beginnings without their end", times(u"&am&q&#3"_qs, 2000),
+        times(u"&am&q&#3"_qs, 2000));
+    row("many references", times(u"&#65;&amp;"_qs, 3000), times(u"A&"_qs, 3000));
 }
 
 void TestXmlText::decoded()
@@ -99,19 +123,23 @@ void TestXmlText::decoded()
     QFETCH(QString, expected);
     QCOMPARE(XmlText::decoded(raw), expected);
 
-    // Asked of the field's bytes, without decoding them, the answers are the same: whether
-    // the text changes, and how many characters (code points) the decoded text has.
+    // Counted on the field's bytes, without decoding them: how many characters (code points)
+    // the decoded text has, and (as the grab buttons' tooltips tell) that decoding changes
+    // the text exactly when it makes it shorter or the text holds a CR.
     const QByteArray utf8 = raw.toUtf8();
-    QCOMPARE(XmlText::changes(utf8), expected != raw);
-    QCOMPARE(XmlText::decodedLength(utf8, true), qsizetype(expected.toUcs4().size()));
+    const qsizetype decodedLength = XmlText::decodedLength(utf8, true);
+    QCOMPARE(decodedLength, qsizetype(expected.toUcs4().size()));
+    QCOMPARE(decodedLength < XmlText::characters(utf8, true) || raw.contains(u'\r'),
+             expected != raw);
     // And how long a web form finds the decoded text.
     QCOMPARE(XmlText::formLength(utf8, true), FormLength::units(expected));
     // In a one-byte encoding every byte is a character.
     const QByteArray latin1 = raw.toLatin1();
     if (QString::fromLatin1(latin1) == raw) {
-        QCOMPARE(XmlText::changes(latin1), expected != raw);
         QCOMPARE(XmlText::decodedLength(latin1, false), expected.toUcs4().size());
         QCOMPARE(XmlText::formLength(latin1, false), FormLength::units(expected));
+        QCOMPARE(XmlText::decodedLength(latin1, false) < latin1.size() || raw.contains(u'\r'),
+                 expected != raw);
     }
 }
 

@@ -44,18 +44,25 @@ void TestAutostart::execArgument_data()
 {
     QTest::addColumn<QString>("argument");
     QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("tryExec");
 
     QTest::newRow("plain") << QStringLiteral("/usr/bin/quillet")
+                           << QStringLiteral("/usr/bin/quillet")
                            << QStringLiteral("/usr/bin/quillet");
     QTest::newRow("a space") << QStringLiteral("/opt/my tools/quillet")
-                             << QStringLiteral("\"/opt/my tools/quillet\"");
+                             << QStringLiteral("\"/opt/my tools/quillet\"")
+                             << QStringLiteral("/opt/my tools/quillet");
     QTest::newRow("a percent sign")
-        << QStringLiteral("/opt/100%/quillet") << QStringLiteral("/opt/100%%/quillet");
+        << QStringLiteral("/opt/100%/quillet") << QStringLiteral("/opt/100%%/quillet")
+        << QStringLiteral("/opt/100%/quillet");
     QTest::newRow("shell characters") << QStringLiteral("/opt/$x`y\"/quillet")
-                                      << QStringLiteral("\"/opt/\\\\$x\\\\`y\\\\\"/quillet\"");
+                                      << QStringLiteral("\"/opt/\\\\$x\\\\`y\\\\\"/quillet\"")
+                                      << QStringLiteral("/opt/$x`y\"/quillet");
     QTest::newRow("a backslash") << QStringLiteral("/opt/a\\b/quillet")
-                                 << QStringLiteral("\"/opt/a\\\\\\\\b/quillet\"");
+                                 << QStringLiteral("\"/opt/a\\\\\\\\b/quillet\"")
+                                 << QStringLiteral("/opt/a\\\\b/quillet");
     QTest::newRow("not ASCII") << QStringLiteral("/home/café/quillet")
+                               << QStringLiteral("/home/café/quillet")
                                << QStringLiteral("/home/café/quillet");
 }
 
@@ -63,7 +70,9 @@ void TestAutostart::execArgument()
 {
     QFETCH(QString, argument);
     QFETCH(QString, written);
+    QFETCH(QString, tryExec);
     QCOMPARE(Autostart::execArgument(argument), written);
+    QCOMPARE(Autostart::tryExecValue(argument), tryExec);
 }
 
 void TestAutostart::enableAndDisable()
@@ -84,6 +93,8 @@ void TestAutostart::enableAndDisable()
     QVERIFY(text.startsWith("[Desktop Entry]\n"));
     QVERIFY(text.contains("\nType=Application\n"));
     QVERIFY(text.contains("\nExec=\"/opt/my tools/quillet\"\n"));
+    // A desktop skips the entry once the program is gone.
+    QVERIFY(text.contains("\nTryExec=/opt/my tools/quillet\n"));
     QVERIFY(text.contains("\nIcon=org.example.quillet\n"));
 
     // Again with another path: the entry is replaced whole.
@@ -91,7 +102,8 @@ void TestAutostart::enableAndDisable()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray again = file.readAll();
     file.close();
-    QCOMPARE(again.count("Exec="), 1);
+    QCOMPARE(again.count("\nExec="), 1);
+    QCOMPARE(again.count("\nTryExec="), 1);
     QVERIFY(again.contains("\nExec=/usr/bin/quillet\n"));
 
     QVERIFY(Autostart::disable(path, &error));

@@ -194,7 +194,8 @@ void TestFileLocations::makeUserFoldersWithParents()
 
 void TestFileLocations::makeUserFoldersReportsAPlainFile()
 {
-    QFile blocker(m_dir->filePath(QStringLiteral("data")));
+    // The folder made first is the blocked one, so that the other is still tried.
+    QFile blocker(m_dir->filePath(QStringLiteral("config")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     FileLocations locations;
@@ -202,7 +203,7 @@ void TestFileLocations::makeUserFoldersReportsAPlainFile()
     locations.dataFolder = m_dir->filePath(QStringLiteral("data/Quillet"));
     QVERIFY(!locations.makeUserFolders());
     // The other folder is made all the same.
-    QVERIFY(QFileInfo(locations.settingsFolder).isDir());
+    QVERIFY(QFileInfo(locations.dataFolder).isDir());
 }
 
 QTEST_GUILESS_MAIN(TestFileLocations)

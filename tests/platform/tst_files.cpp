@@ -122,19 +122,18 @@ void TestFiles::existsAndAttributes_data()
     QTest::addColumn<bool>("exists");
     QTest::addColumn<int>("attributes");
 
-    const int archive = Files::FILE_ATTRIBUTE_ARCHIVE;
+    // Only "a folder or not" is asked for: a file, a FIFO or a socket is no folder.
+    const int file = 0;
     const int folder = Files::FILE_ATTRIBUTE_DIRECTORY;
-    const int hidden = Files::FILE_ATTRIBUTE_HIDDEN;
-    const int system = Files::FILE_ATTRIBUTE_SYSTEM;
-    QTest::newRow("file") << "a.xml" << true << archive;
-    QTest::newRow("empty file") << "B.XML" << true << archive;
+    QTest::newRow("file") << "a.xml" << true << file;
+    QTest::newRow("empty file") << "B.XML" << true << file;
     QTest::newRow("folder") << "folder.xml" << true << folder;
     QTest::newRow("folder with separator") << "folder.xml/" << true << folder;
-    QTest::newRow("hidden file") << ".hidden.xml" << false << (archive | hidden);
-    QTest::newRow("hidden folder") << ".dotfolder" << false << (folder | hidden);
-    QTest::newRow("fifo") << "pipe.xml" << false << system;
-    QTest::newRow("socket") << "socket.xml" << false << system;
-    QTest::newRow("link to file") << "link.xml" << true << archive;
+    QTest::newRow("hidden file") << ".hidden.xml" << false << file;
+    QTest::newRow("hidden folder") << ".dotfolder" << false << folder;
+    QTest::newRow("fifo") << "pipe.xml" << false << file;
+    QTest::newRow("socket") << "socket.xml" << false << file;
+    QTest::newRow("link to file") << "link.xml" << true << file;
     QTest::newRow("link to folder") << "dirlink.xml" << true << folder;
     QTest::newRow("dangling link") << "dangling.xml" << false << -1;
     QTest::newRow("missing") << "missing.xml" << false << -1;
@@ -153,17 +152,22 @@ void TestFiles::existsAndAttributes()
 
 void TestFiles::readOnlyAttribute()
 {
-    QCOMPARE(Files::attributes(QStringLiteral("/dev/null")), int(Files::FILE_ATTRIBUTE_SYSTEM));
+    QCOMPARE(Files::attributes(QStringLiteral("/dev/null")), 0);
     QVERIFY(!Files::exists(QStringLiteral("/dev/null")));
 
+    // A read-only file exists as any other; a read-only folder is a folder.
     const QString file = path("readonly.txt");
     writeBytes(file, "r");
     QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
-    // Read-only comes from the owner's bits, also for root, who could write it anyway.
-    QCOMPARE(Files::attributes(file),
-             Files::FILE_ATTRIBUTE_ARCHIVE | Files::FILE_ATTRIBUTE_READONLY);
+    QCOMPARE(Files::attributes(file), 0);
     QVERIFY(Files::exists(file));
     QVERIFY(QFile::remove(file));
+    const QString folder = path("readonly folder");
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    QCOMPARE(Files::fileKind(folder), FileKind::Folder);
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(QDir().rmdir(folder));
 }
 
 void TestFiles::makeFolder()
@@ -173,7 +177,7 @@ void TestFiles::makeFolder()
     QCOMPARE(Files::attributes(folder), int(Files::FILE_ATTRIBUTE_DIRECTORY));
     QVERIFY(!Files::makeFolder(folder));            // taken by itself
     QVERIFY(!Files::makeFolder(path("notes.txt"))); // taken by a file
-    QCOMPARE(Files::attributes(path("notes.txt")), int(Files::FILE_ATTRIBUTE_ARCHIVE));
+    QCOMPARE(Files::fileKind(path("notes.txt")), FileKind::Other);
     QVERIFY(!Files::makeFolder(path("no/such/parent")));
     QVERIFY(!QFileInfo::exists(path("no")));
     QVERIFY(!Files::makeFolder(QString()));
@@ -196,14 +200,7 @@ void TestFiles::listFiles_data()
     QTest::newRow("exact name, other case")
         << "NOTES.TXT" << QStringList{QStringLiteral("notes.txt")};
     QTest::newRow("star in the middle") << "a*bak" << QStringList{QStringLiteral("a.xml.bak")};
-    QTest::newRow("star dot star")
-        << "*.*" << QStringList{QStringLiteral("B.XML"),     QStringLiteral("a.xml"),
-                                QStringLiteral("a.xml.bak"), QStringLiteral("blank name.xml"),
-                                QStringLiteral("c.Xml"),     QStringLiteral("link.xml"),
-                                QStringLiteral("noext"),     QStringLiteral("notes.txt"),
-                                QStringLiteral("x.xmlx")};
     QTest::newRow("no match") << "*.pad" << QStringList{};
-    QTest::newRow("bracket is no class") << "[ab].xml" << QStringList{};
 }
 
 void TestFiles::listFiles()

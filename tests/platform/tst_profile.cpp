@@ -642,30 +642,33 @@ void TestProfile::staleTemporaries_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("kind"); // file, folder, link
     QTest::addColumn<int>("ageSeconds");
-    QTest::addColumn<bool>("locked"); // a writer still holds it
+    QTest::addColumn<bool>("locked");    // a writer still holds it
+    QTest::addColumn<bool>("otherUser"); // owned by another user (root only)
     QTest::addColumn<bool>("removed");
 
     QTest::newRow("left by a killed save") << ".Quillet.ini.tmp-1a2b3c4d"
-                                           << "file" << 60 << false << true;
+                                           << "file" << 60 << false << false << true;
     QTest::newRow("a few seconds old: may be a writer's that has not locked it yet")
         << ".Quillet.ini.tmp-1a2b3c4d"
-        << "file" << 2 << false << false;
+        << "file" << 2 << false << false << false;
     QTest::newRow("held by a writer") << ".Quillet.ini.tmp-1a2b3c4d"
-                                      << "file" << 3600 << true << false;
+                                      << "file" << 3600 << true << false << false;
     QTest::newRow("not hexadecimal") << ".Quillet.ini.tmp-1a2z"
-                                     << "file" << 60 << false << false;
+                                     << "file" << 60 << false << false << false;
     QTest::newRow("no digits") << ".Quillet.ini.tmp-"
-                               << "file" << 60 << false << false;
+                               << "file" << 60 << false << false << false;
     QTest::newRow("too many digits") << ".Quillet.ini.tmp-0123456789abcdef0"
-                                     << "file" << 60 << false << false;
+                                     << "file" << 60 << false << false << false;
     QTest::newRow("another file's") << ".Other.ini.tmp-1a2b"
-                                    << "file" << 60 << false << false;
+                                    << "file" << 60 << false << false << false;
     QTest::newRow("not hidden") << "Quillet.ini.tmp-1a2b"
-                                << "file" << 60 << false << false;
+                                << "file" << 60 << false << false << false;
     QTest::newRow("a folder") << ".Quillet.ini.tmp-1a2b"
-                              << "folder" << 60 << false << false;
+                              << "folder" << 60 << false << false << false;
     QTest::newRow("a link") << ".Quillet.ini.tmp-1a2b"
-                            << "link" << 60 << false << false;
+                            << "link" << 60 << false << false << false;
+    QTest::newRow("another user's") << ".Quillet.ini.tmp-1a2b3c4d"
+                                    << "file" << 60 << false << true << false;
 }
 
 // A save removes the temporary files that killed saves left beside the file, and nothing
@@ -676,7 +679,10 @@ void TestProfile::staleTemporaries()
     QFETCH(QString, kind);
     QFETCH(int, ageSeconds);
     QFETCH(bool, locked);
+    QFETCH(bool, otherUser);
     QFETCH(bool, removed);
+    if (otherUser && ::geteuid() != 0)
+        QSKIP("only root can give a file to another user");
 
     writeBytes(m_ini, "[Mine]\nx=1\n");
     const QString path = m_dir->filePath(name);
@@ -686,6 +692,9 @@ void TestProfile::staleTemporaries()
         QVERIFY(QFile::link(m_ini, path));
     else
         writeBytes(path, "[Mine]\nx=");
+    // nobody's uid: a save that ran as root would be allowed to remove it.
+    if (otherUser)
+        QCOMPARE(::lchown(QFile::encodeName(path).constData(), 65534, 65534), 0);
     QVERIFY(age(path, ageSeconds));
     int holder = -1;
     if (locked) {

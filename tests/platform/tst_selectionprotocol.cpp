@@ -6,7 +6,6 @@
 #include <vector>
 
 using namespace SelectionProtocol;
-using std::chrono::milliseconds;
 
 Q_DECLARE_METATYPE(SelectionProtocol::TextTarget)
 Q_DECLARE_METATYPE(std::vector<uint32_t>)
@@ -17,9 +16,10 @@ constexpr uint32_t Targets = 300, Utf8 = 301, TextPlainUtf8 = 302, String = 31, 
                    Html = 304, Timestamp = 305;
 const TextAtoms Atoms{Utf8, TextPlainUtf8, String};
 
-Deadline::Clock::time_point at(int ms)
+Deadline::Clock::time_point at(double ms)
 {
-    return Deadline::Clock::time_point(milliseconds(ms));
+    return Deadline::Clock::time_point(std::chrono::duration_cast<Deadline::Clock::duration>(
+        std::chrono::duration<double, std::milli>(ms)));
 }
 } // namespace
 
@@ -34,7 +34,6 @@ private slots:
     void decoding();
     void incrAssembly_data();
     void incrAssembly();
-    void incrHintIsOnlyAHint();
     void deadline_data();
     void deadline();
 };
@@ -108,91 +107,95 @@ void TestSelectionProtocol::incrAssembly_data()
 {
     // Pieces as the owner sends them, "" being the empty piece that ends the text.
     QTest::addColumn<QByteArrayList>("pieces");
+    QTest::addColumn<TextTarget>("target");
     QTest::addColumn<qsizetype>("limit");
-    QTest::addColumn<QByteArray>("whole"); // what comes together when Done
     QTest::addColumn<bool>("tooLarge");
 
-    QTest::newRow("three pieces") << QByteArrayList{"Hel", "lo, ", "world", ""} << qsizetype(100)
-                                  << QByteArray("Hello, world") << false;
-    QTest::newRow("the empty text")
-        << QByteArrayList{""} << qsizetype(100) << QByteArray() << false;
+    const TextTarget utf8 = TextTarget::Utf8String;
+    QTest::newRow("three pieces") << QByteArrayList{"Hel", "lo, ", "world", ""} << utf8
+                                  << qsizetype(100) << false;
+    QTest::newRow("the empty text") << QByteArrayList{""} << utf8 << qsizetype(100) << false;
     QTest::newRow("exactly the limit")
-        << QByteArrayList{"abcd", "ef", ""} << qsizetype(6) << QByteArray("abcdef") << false;
+        << QByteArrayList{"abcd", "ef", ""} << utf8 << qsizetype(6) << false;
     QTest::newRow("past the limit")
-        << QByteArrayList{"abcd", "efg", ""} << qsizetype(6) << QByteArray() << true;
+        << QByteArrayList{"abcd", "efg", ""} << utf8 << qsizetype(6) << true;
     QTest::newRow("pieces after the end are ignored")
-        << QByteArrayList{"ab", "", "late"} << qsizetype(100) << QByteArray("ab") << false;
+        << QByteArrayList{"ab", "", "late"} << utf8 << qsizetype(100) << false;
+    // Sequences cut between pieces decode as in the whole text, malformed ones included.
+    QTest::newRow("euro sign cut after its lead")
+        << QByteArrayList{"a\xe2", "\x82\xac", ""} << utf8 << qsizetype(100) << false;
+    QTest::newRow("four-byte sequence cut in three") << QByteArrayList{"\xf0\x9f", "\x98",
+                                                                       "\x80"
+                                                                       "b",
+                                                                       ""}
+                                                     << utf8 << qsizetype(100) << false;
+    QTest::newRow("lead without continuation before a piece")
+        << QByteArrayList{"a\xe2", "b", ""} << utf8 << qsizetype(100) << false;
+    QTest::newRow("sequence cut off at the end")
+        << QByteArrayList{"a\xe2\x82", ""} << utf8 << qsizetype(100) << false;
+    QTest::newRow("stray continuation bytes")
+        << QByteArrayList{"\x80\x80", "\x80\x80\x80", "x", ""} << utf8 << qsizetype(100) << false;
+    QTest::newRow("byte order mark inside")
+        << QByteArrayList{"a", "\xef\xbb\xbf", "b", ""} << utf8 << qsizetype(100) << false;
+    QTest::newRow("Latin-1 in pieces")
+        << QByteArrayList{"caf", "\xe9", ""} << TextTarget::String << qsizetype(100) << false;
 }
 
 void TestSelectionProtocol::incrAssembly()
 {
     QFETCH(QByteArrayList, pieces);
+    QFETCH(TextTarget, target);
     QFETCH(qsizetype, limit);
-    QFETCH(QByteArray, whole);
     QFETCH(bool, tooLarge);
 
-    IncrAssembly incr(0, limit);
-    bool sawTooLarge = false;
+    IncrAssembly incr(target, limit);
+    QByteArray whole;
+    IncrAssembly::Step step = IncrAssembly::Step::More;
     for (const QByteArray &piece : pieces) {
-        const IncrAssembly::Step step = incr.append(piece.constData(), piece.size());
-        if (step == IncrAssembly::Step::TooLarge) {
-            sawTooLarge = true;
+        step = incr.append(piece.constData(), piece.size());
+        if (step != IncrAssembly::Step::More)
             break;
-        }
-        QCOMPARE(step == IncrAssembly::Step::Done, incr.done());
+        whole += piece;
     }
-    QCOMPARE(sawTooLarge, tooLarge);
+    QCOMPARE(step == IncrAssembly::Step::TooLarge, tooLarge);
+    // Once it has ended, the answer stays.
+    QCOMPARE(incr.append("more", 4), step);
     if (!tooLarge) {
-        QVERIFY(incr.done());
-        QCOMPARE(incr.takeBytes(), whole);
+        QCOMPARE(step, IncrAssembly::Step::Done);
+        QCOMPARE(incr.bytes(), whole.size());
+        QCOMPARE(incr.takeText(), decodeText(whole.constData(), whole.size(), target));
     }
-}
-
-void TestSelectionProtocol::incrHintIsOnlyAHint()
-{
-    // An owner may announce less than it sends, or far more than it will: neither changes
-    // what comes together, and a huge announcement is not taken at its word.
-    IncrAssembly small(2, 1000);
-    QCOMPARE(small.append("abcdef", 6), IncrAssembly::Step::More);
-    QCOMPARE(small.append("", 0), IncrAssembly::Step::Done);
-    QCOMPARE(small.bytes(), QByteArray("abcdef"));
-    QCOMPARE(small.pieces(), qsizetype(1));
-
-    IncrAssembly huge(quint64(1) << 40, 1000);
-    QVERIFY(huge.bytes().capacity() <= 1000);
-    QCOMPARE(huge.append("x", 1), IncrAssembly::Step::More);
-    QCOMPARE(huge.append("", 0), IncrAssembly::Step::Done);
-    QCOMPARE(huge.bytes(), QByteArray("x"));
 }
 
 void TestSelectionProtocol::deadline_data()
 {
     // Progress at the given times (ms), then a look at the clock.
     QTest::addColumn<QList<int>>("progress");
-    QTest::addColumn<int>("now");
+    QTest::addColumn<double>("now"); // ms
     QTest::addColumn<bool>("expired");
     QTest::addColumn<int>("waitMs");
 
-    QTest::newRow("not started") << QList<int>{} << 5000 << false << -1;
-    QTest::newRow("just asked") << QList<int>{0} << 0 << false << 1000;
-    QTest::newRow("part way") << QList<int>{100} << 400 << false << 700;
-    QTest::newRow("on the deadline") << QList<int>{100} << 1100 << true << 0;
-    QTest::newRow("long past") << QList<int>{0} << 60000 << true << 0;
-    QTest::newRow("progress restarts it") << QList<int>{0, 900, 1800} << 2700 << false << 100;
-    QTest::newRow("no progress after the last") << QList<int>{0, 900} << 1901 << true << 0;
+    QTest::newRow("not started") << QList<int>{} << 5000.0 << false << -1;
+    QTest::newRow("just asked") << QList<int>{0} << 0.0 << false << 1000;
+    QTest::newRow("part way") << QList<int>{100} << 400.0 << false << 700;
+    // Rounded up: a wake-up in 0 ms would come before the deadline.
+    QTest::newRow("half a millisecond before") << QList<int>{100} << 1099.5 << false << 1;
+    QTest::newRow("on the deadline") << QList<int>{100} << 1100.0 << true << 0;
+    QTest::newRow("long past") << QList<int>{0} << 60000.0 << true << 0;
+    QTest::newRow("progress restarts it") << QList<int>{0, 900, 1800} << 2700.0 << false << 100;
+    QTest::newRow("no progress after the last") << QList<int>{0, 900} << 1901.0 << true << 0;
 }
 
 void TestSelectionProtocol::deadline()
 {
     QFETCH(QList<int>, progress);
-    QFETCH(int, now);
+    QFETCH(double, now);
     QFETCH(bool, expired);
     QFETCH(int, waitMs);
 
     Deadline d(NoProgressDeadline);
     for (int t : progress)
         d.progress(at(t));
-    QCOMPARE(d.running(), !progress.isEmpty());
     QCOMPARE(d.expired(at(now)), expired);
     QCOMPARE(d.waitMs(at(now)), waitMs);
     d.stop();

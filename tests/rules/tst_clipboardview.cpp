@@ -33,11 +33,18 @@ struct CountingMeasure
     }
 };
 
+// One sample as the clipboard text bar takes it: prepared against the shown text (on the
+// preparer's thread in the program), then taken.
+bool sample(ClipboardView &view, std::optional<QString> text, const ClipboardView::Measure &measure)
+{
+    return view.take(ClipboardView::prepareSample(view.text(), std::move(text), measure));
+}
+
 // A view showing a text of the given width.
 ClipboardView viewOfWidth(double w, const QString &text = QStringLiteral("some text"))
 {
     ClipboardView view;
-    view.sample(text, [w](const QString &) { return w; });
+    sample(view, text, [w](const QString &) { return w; });
     return view;
 }
 } // namespace
@@ -59,6 +66,8 @@ private slots:
     void homeButtons();
     void newTextWhileArrowHeldRestartsFromStart();
     void failedReadEmptiesAndNextReadShowsFromStart();
+    void remeasureKeepsLeft_data();
+    void remeasureKeepsLeft();
 };
 
 void TestClipboardView::sampling_data()
@@ -128,14 +137,14 @@ void TestClipboardView::sampling()
     CountingMeasure measure;
     ClipboardView view;
     if (!first.isNull())
-        view.sample(first, measure.fn());
+        sample(view, first, measure.fn());
     if (slidToEnd) {
         view.rightHomeClick();
         QVERIFY(view.left() < 0);
     }
     const double leftBefore = view.left();
 
-    QCOMPARE(view.sample(second, measure.fn()), changed);
+    QCOMPARE(sample(view, second, measure.fn()), changed);
     QCOMPARE(view.text(), text);
     QCOMPARE(view.left(), leftKept ? leftBefore : 0.0);
     QCOMPARE(view.width(), width);
@@ -148,23 +157,23 @@ void TestClipboardView::measuresOncePerNewText()
     ClipboardView view;
     const QString a(200, u'a');
     for (int i = 0; i < 5; ++i)
-        view.sample(a, measure.fn());
+        sample(view, a, measure.fn());
     QCOMPARE(measure.calls, 1);
     QCOMPARE(measure.texts.last(), a);
 
-    view.sample(QStringLiteral("x\r\ny"), measure.fn());
-    view.sample(QStringLiteral("x\r\ny"), measure.fn());
+    sample(view, QStringLiteral("x\r\ny"), measure.fn());
+    sample(view, QStringLiteral("x\r\ny"), measure.fn());
     QCOMPARE(measure.calls, 2);
     // The measured text is the one shown, 127s included.
     QCOMPARE(measure.texts.last(), shown("x##y"));
 
-    view.sample(std::nullopt, measure.fn());
-    view.sample(std::nullopt, measure.fn());
+    sample(view, std::nullopt, measure.fn());
+    sample(view, std::nullopt, measure.fn());
     QCOMPARE(measure.calls, 3);
     QCOMPARE(measure.texts.last(), QString());
 
     // Sliding never measures.
-    view.sample(a, measure.fn());
+    sample(view, a, measure.fn());
     view.rightDown();
     for (int i = 0; i < 30; ++i)
         view.slideTick();
@@ -200,11 +209,11 @@ void TestClipboardView::slideLeftReachesEnd()
     ClipboardView view = viewOfWidth(width);
     QCOMPARE(view.width(), width);
     view.rightDown();
-    QCOMPARE(view.direction(), SlideDirection::Left);
+    QCOMPARE(view.direction(), SlideDirection::TowardsEnd);
     for (int i = 1; i <= steps; ++i) {
         QVERIFY(view.slideTick());
         QCOMPARE(view.left(), -200.0 * i);
-        QCOMPARE(view.direction(), SlideDirection::Left);
+        QCOMPARE(view.direction(), SlideDirection::TowardsEnd);
     }
     view.slideTick(); // lines the end up and stops
     QCOMPARE(view.left(), finalLeft);
@@ -219,7 +228,7 @@ void TestClipboardView::slideRightReturnsToStart()
     view.rightHomeClick();
     QCOMPARE(view.left(), -3445.0);
     view.leftDown();
-    QCOMPARE(view.direction(), SlideDirection::Right);
+    QCOMPARE(view.direction(), SlideDirection::TowardsStart);
     for (int i = 1; i <= 17; ++i) {
         view.slideTick();
         QCOMPARE(view.left(), -3445.0 + 200 * i);
@@ -237,7 +246,7 @@ void TestClipboardView::slideRightReturnsToStart()
     exact.leftDown();
     exact.slideTick();
     QCOMPARE(exact.left(), 0.0);
-    QCOMPARE(exact.direction(), SlideDirection::Right);
+    QCOMPARE(exact.direction(), SlideDirection::TowardsStart);
     exact.slideTick();
     QCOMPARE(exact.left(), 0.0);
     QCOMPARE(exact.direction(), SlideDirection::None);
@@ -273,10 +282,10 @@ void TestClipboardView::homeButtons_data()
     QTest::newRow("right home, fraction") << 10000.25 << none << true << -3445.25;
     QTest::newRow("right home, short text stays at 0") << 100.0 << none << true << 0.0;
     QTest::newRow("right home while sliding left")
-        << 10000.0 << SlideDirection::Left << true << -3445.0;
+        << 10000.0 << SlideDirection::TowardsEnd << true << -3445.0;
     QTest::newRow("left home") << 10000.0 << none << false << 0.0;
     QTest::newRow("left home while sliding right")
-        << 10000.0 << SlideDirection::Right << false << 0.0;
+        << 10000.0 << SlideDirection::TowardsStart << false << 0.0;
 }
 
 void TestClipboardView::homeButtons()
@@ -290,9 +299,9 @@ void TestClipboardView::homeButtons()
     view.rightDown();
     view.slideTick();
     view.slideTick(); // somewhere in the middle
-    if (held == SlideDirection::Right)
+    if (held == SlideDirection::TowardsStart)
         view.leftDown();
-    else if (held != SlideDirection::Left)
+    else if (held != SlideDirection::TowardsEnd)
         view.rightUp();
     QCOMPARE(view.direction(), held);
 
@@ -310,21 +319,21 @@ void TestClipboardView::newTextWhileArrowHeldRestartsFromStart()
 {
     CountingMeasure measure;
     ClipboardView view;
-    view.sample(QString(100, u'a'), measure.fn());
+    sample(view, QString(100, u'a'), measure.fn());
     view.rightDown();
     for (int i = 0; i < 5; ++i)
         view.slideTick();
     QCOMPARE(view.left(), -1000.0);
 
-    view.sample(QString(150, u'b'), measure.fn());
+    sample(view, QString(150, u'b'), measure.fn());
     QCOMPARE(view.left(), 0.0);
-    QCOMPARE(view.direction(), SlideDirection::Left); // still held: the slide goes on
+    QCOMPARE(view.direction(), SlideDirection::TowardsEnd); // still held: the slide goes on
     view.slideTick();
     QCOMPARE(view.left(), -200.0);
 
     // Same for a slide back towards the start.
     view.leftDown();
-    view.sample(QString(100, u'c'), measure.fn());
+    sample(view, QString(100, u'c'), measure.fn());
     QCOMPARE(view.left(), 0.0);
     view.slideTick();
     QCOMPARE(view.left(), 0.0);
@@ -336,16 +345,40 @@ void TestClipboardView::failedReadEmptiesAndNextReadShowsFromStart()
     CountingMeasure measure;
     ClipboardView view;
     const QString a(100, u'a');
-    view.sample(a, measure.fn());
+    sample(view, a, measure.fn());
     view.rightHomeClick();
-    view.sample(std::nullopt, measure.fn());
+    sample(view, std::nullopt, measure.fn());
     QCOMPARE(view.text(), QString());
 
     // The same text as before the failure is new to the empty label: from its start.
-    QVERIFY(view.sample(a, measure.fn()));
+    QVERIFY(sample(view, a, measure.fn()));
     QCOMPARE(view.text(), a);
     QCOMPARE(view.left(), 0.0);
     QCOMPARE(view.width(), 10000.0);
+}
+
+void TestClipboardView::remeasureKeepsLeft_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("expectedWidth");
+    QTest::newRow("wider") << 30000.0 << 30000.0;
+    QTest::newRow("narrower, still past the viewport") << 9000.0 << 9000.0;
+    QTest::newRow("narrower than the viewport: widened to it") << 100.0 << 6555.0;
+}
+
+void TestClipboardView::remeasureKeepsLeft()
+{
+    // The same text in another font: only W changes; L stays where the user slid it.
+    QFETCH(double, width);
+    QFETCH(double, expectedWidth);
+    ClipboardView view = viewOfWidth(20000);
+    view.rightHomeClick();
+    const double left = view.left();
+    QVERIFY(left < 0);
+    view.remeasure(width);
+    QCOMPARE(view.width(), expectedWidth);
+    QCOMPARE(view.left(), left);
+    QCOMPARE(view.text(), QStringLiteral("some text"));
 }
 
 QTEST_APPLESS_MAIN(TestClipboardView)

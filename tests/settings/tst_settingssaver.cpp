@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
+#include "settings/qtsaverunner.h"
+#include "settings/saverunner.h"
 #include "settings/savetimer.h"
 #include "settings/settingssaver.h"
 
 #include <QTest>
+#include <QThread>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -31,6 +35,42 @@ public:
     }
 };
 
+// A save runner that runs each job at once, or, while held, keeps it until it is
+// released; it notes a job started while another was kept.
+class FakeRunner : public SaveRunner
+{
+public:
+    bool hold = false;
+    bool overlapped = false;
+
+    void start(std::function<bool()> job, std::function<void(bool)> done) override
+    {
+        overlapped = overlapped || m_job;
+        m_job = std::move(job);
+        m_done = std::move(done);
+        if (!hold)
+            release();
+    }
+    void wait() override
+    {
+        if (m_job)
+            std::exchange(m_job, {})();
+        m_done = {};
+    }
+    // Runs the kept job and hands its answer back.
+    void release()
+    {
+        if (!m_job)
+            return;
+        const bool saved = std::exchange(m_job, {})();
+        std::exchange(m_done, {})(saved);
+    }
+
+private:
+    std::function<bool()> m_job;
+    std::function<void(bool)> m_done;
+};
+
 } // namespace
 
 // The rule that decides when the settings are written, on a fake clock. The state is one
@@ -42,6 +82,7 @@ class TestSettingsSaver : public QObject
 private slots:
     void rule_data();
     void rule();
+    void runnerWritesOffTheCallingThread();
 };
 
 void TestSettingsSaver::rule_data()
@@ -53,7 +94,9 @@ void TestSettingsSaver::rule_data()
     // (a drag starts / ends), set=N (the state becomes N, as during a drag, unannounced),
     // change=N (the state becomes N and the saver hears of it: a tuck, a command), poke
     // (the saver hears of an event that changed nothing), fail / heal (writes fail from
-    // now on / work again), close (the closing), exit (the program ends without closing).
+    // now on / work again), close (the closing), exit (the program ends without closing),
+    // slow (settled saves are kept running until release), release (the kept save is
+    // written now and its end reported).
     QTest::newRow("nothing changes, nothing is written")
         << "0:begin 0:poke 100:down 200:up 900:poke 5000:poke"
         << "";
@@ -105,6 +148,19 @@ void TestSettingsSaver::rule_data()
     QTest::newRow("at exit during a drag: where the bar stands")
         << "0:begin 0:down 100:set=4 200:exit"
         << "200:4";
+    // A slow disk: the settled save runs on while the state changes again.
+    QTest::newRow("a change during a slow save is written after it, never beside it")
+        << "0:begin 0:slow 0:change=1 1500:change=2 3000:release"
+        << "3000:1 4000:2";
+    QTest::newRow("a change back during a slow save: nothing more")
+        << "0:begin 0:slow 0:change=1 1500:change=0 3000:release"
+        << "3000:1 4000:0";
+    QTest::newRow("the closing waits for a slow save, then writes its own")
+        << "0:begin 0:slow 0:change=1 1500:change=2 1600:close 5000:release"
+        << "1600:1 1600:2";
+    QTest::newRow("at exit during a slow save: written again")
+        << "0:begin 0:slow 0:change=1 1500:exit"
+        << "1500:1 1500:1";
     QTest::newRow("at exit with everything written: nothing")
         << "0:begin 0:change=1 2000:exit 3000:change=2"
         << "1000:1";
@@ -116,11 +172,12 @@ void TestSettingsSaver::rule()
     QFETCH(QString, writes);
 
     FakeTimer timer;
+    FakeRunner runner;
     int state = 0;
     bool failing = false;
     QStringList written;
     SettingsSaver saver(
-        timer,
+        timer, runner,
         [&state] {
             return SettingsSaver::Rows{{"Section", "key", QByteArray::number(state)}};
         },
@@ -161,14 +218,58 @@ void TestSettingsSaver::rule()
             saver.saveAtClosing();
         else if (event == QLatin1String("exit"))
             saver.saveAtExit();
+        else if (event == QLatin1String("slow"))
+            runner.hold = true;
+        else if (event == QLatin1String("release"))
+            runner.release();
         else
             QFAIL(qPrintable(QStringLiteral("unknown event ") + step));
     }
-    // Long after the last event: whatever was to be written has been, and the timer no
-    // longer runs, so an idle program is not woken up.
+    // Long after the last event, with a disk that keeps up again: whatever was to be
+    // written has been, and the timer no longer runs, so an idle program is not woken up.
+    runner.hold = false;
+    runner.release();
     timer.advanceTo(last + 60000);
     QCOMPARE(written.join(QLatin1Char(' ')), writes);
     QVERIFY(!saver.isPending());
+    QVERIFY(!runner.overlapped);
+}
+
+void TestSettingsSaver::runnerWritesOffTheCallingThread()
+{
+    QtSaveRunner runner;
+    QThread *jobThread = nullptr;
+    std::optional<bool> answer;
+    QThread *answerThread = nullptr;
+    runner.start(
+        [&] {
+            jobThread = QThread::currentThread();
+            return true;
+        },
+        [&](bool saved) {
+            answer = saved;
+            answerThread = QThread::currentThread();
+        });
+    QTRY_VERIFY(answer.has_value());
+    QVERIFY(*answer);
+    QVERIFY(jobThread != QThread::currentThread());
+    QCOMPARE(answerThread, QThread::currentThread());
+
+    // After wait() the job has ended and its answer never comes.
+    bool ran = false;
+    bool answered = false;
+    runner.start(
+        [&] {
+            QThread::msleep(50);
+            ran = true;
+            return false;
+        },
+        [&](bool) { answered = true; });
+    runner.wait();
+    QVERIFY(ran);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!answered);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsSaver)

@@ -33,9 +33,9 @@ void FakeClipboard::setFromOutside(const std::optional<QString> &text)
         read();
 }
 
-void FakeClipboard::report(quint64 of, const std::optional<QString> &text)
+void FakeClipboard::report(quint64 of, const std::optional<QString> &text, bool tooLarge)
 {
     change = std::max(change, of);
     m_latest = change;
-    emit textRead({of, text});
+    emit textRead({of, text, tooLarge});
 }

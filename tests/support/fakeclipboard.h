@@ -26,7 +26,7 @@ public:
     // Sets the clipboard as another program would; read at once when notifies.
     void setFromOutside(const std::optional<QString> &text);
     // Reports a result of the given change as a reader would, also an old one.
-    void report(quint64 change, const std::optional<QString> &text);
+    void report(quint64 change, const std::optional<QString> &text, bool tooLarge = false);
 
     // nullopt when it holds no text at all (cleared, or a picture).
     std::optional<QString> content;

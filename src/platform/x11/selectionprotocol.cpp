@@ -2,6 +2,7 @@
 #include "platform/x11/selectionprotocol.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace SelectionProtocol {
 
@@ -48,26 +49,74 @@ QString decodeText(const char *data, qsizetype size, TextTarget target)
     return QString();
 }
 
-IncrAssembly::IncrAssembly(quint64 sizeHint, qsizetype limit) : m_limit(limit)
+IncrAssembly::IncrAssembly(TextTarget target, qsizetype limit)
+    : m_target(target), m_decoder(QStringConverter::Utf8), m_limit(limit)
 {
-    // The hint saves copies as the text grows, but it comes from another program: trust it
-    // only as far as the limit.
-    m_bytes.reserve(qsizetype(std::min<quint64>(sizeHint, quint64(limit))));
+    // No room is reserved ahead: an announced size comes from another program. Growing a
+    // large text moves its pages without copying them.
+}
+
+void IncrAssembly::decode(const char *data, qsizetype size)
+{
+    if (m_target == TextTarget::String || m_target == TextTarget::None) {
+        m_text.append(decodeText(data, size, m_target));
+        return;
+    }
+    // A piece is decoded up to the last byte that is not a continuation byte, when that is
+    // the lead of a sequence within the last four bytes: cut there, the pieces decode
+    // exactly as the whole text, malformed sequences included, since a decoder starts
+    // afresh at every byte that cannot continue a sequence. One decoder reads all pieces,
+    // so that only a byte order mark at the text's very start is dropped, as in the whole.
+    QByteArray joined;
+    if (!m_held.isEmpty()) {
+        joined = m_held + QByteArray(data, size);
+        m_held.clear();
+        data = joined.constData();
+        size = joined.size();
+    }
+    qsizetype cut = size;
+    for (qsizetype i = size - 1; i >= 0 && i >= size - 4; --i) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        if (b < 0x80 || b >= 0xc0) {
+            if (b >= 0xc0)
+                cut = i;
+            break;
+        }
+    }
+    m_held = QByteArray(data + cut, size - cut);
+    m_text.append(m_decoder.decode(QByteArrayView(data, cut)));
 }
 
 IncrAssembly::Step IncrAssembly::append(const char *data, qsizetype size)
 {
-    if (m_done)
-        return Step::Done;
+    if (m_end)
+        return *m_end;
     if (size <= 0) {
-        m_done = true;
+        if (!m_held.isEmpty()) {
+            // A sequence cut off by the text's end: the decoder keeps it back, waiting for
+            // more, where the whole text's decoding gives replacement characters.
+            const QString tail = m_decoder.decode(m_held);
+            m_text.append(tail.isEmpty() ? QString::fromUtf8(m_held) : tail);
+            m_held.clear();
+        }
+        m_end = Step::Done;
         return Step::Done;
     }
-    if (size > m_limit - m_bytes.size())
+    if (size > m_limit - m_bytes) {
+        m_end = Step::TooLarge;
+        m_text = QString(); // gives the memory back at once
+        m_held.clear();
         return Step::TooLarge;
-    m_bytes.append(data, size);
-    ++m_pieces;
+    }
+    m_bytes += size;
+    decode(data, size);
     return Step::More;
+}
+
+QString IncrAssembly::takeText()
+{
+    m_text.squeeze();
+    return std::move(m_text);
 }
 
 void Deadline::progress(Clock::time_point now)

@@ -3,9 +3,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 // The steps of reading the X11 CLIPBOARD selection as text that need no connection: which
@@ -18,9 +20,10 @@ namespace SelectionProtocol {
 // that has not answered after a second is hung, or busy with something else.
 inline constexpr std::chrono::milliseconds NoProgressDeadline{1000};
 
-// Largest text accepted, in bytes: a guard against an owner that announces or sends
-// without end. Far above any text a person copies.
-inline constexpr qsizetype MaxTextBytes = qsizetype(1) << 30;
+// Largest text accepted, in bytes as the owner sends them: a guard against an owner that
+// sends without end, and the bound of what a text may cost in memory. Far above any text
+// a person copies; the README names it.
+inline constexpr qsizetype MaxTextBytes = qsizetype(128) << 20;
 
 // The text targets that are understood, best first.
 enum class TextTarget {
@@ -48,8 +51,10 @@ uint32_t targetAtom(TextTarget target, const TextAtoms &atoms);
 // None gives the empty text.
 QString decodeText(const char *data, qsizetype size, TextTarget target);
 
-// A text that the owner sends in increments: the owner announces a lower bound of its
-// size, then writes one piece after another; an empty piece ends it.
+// A text that comes in pieces: the parts of one large property read a part at a time, or
+// the increments of an owner that sends by INCR (it writes one piece after another; an
+// empty piece ends the text). Each piece is decoded as it comes, so the bytes of the whole
+// text are never held beside its characters.
 class IncrAssembly
 {
 public:
@@ -59,20 +64,30 @@ public:
         TooLarge, // the text would pass the limit: give up
     };
 
-    // sizeHint: the size the owner announced (a lower bound, which may be wrong).
-    explicit IncrAssembly(quint64 sizeHint = 0, qsizetype limit = MaxTextBytes);
+    // target: how the bytes are decoded (as decodeText does it).
+    explicit IncrAssembly(TextTarget target = TextTarget::Utf8String,
+                          qsizetype limit = MaxTextBytes);
 
+    // Adds a piece; an empty one ends the text. Once Done or TooLarge, nothing more is
+    // added and the same answer comes again.
     Step append(const char *data, qsizetype size);
-    bool done() const { return m_done; }
-    qsizetype pieces() const { return m_pieces; }
-    const QByteArray &bytes() const { return m_bytes; }
-    QByteArray takeBytes() { return std::move(m_bytes); }
+    // The bytes taken so far.
+    qsizetype bytes() const { return m_bytes; }
+    // The text, once Done: the same as decodeText of all the pieces at once, except that a
+    // malformed UTF-8 sequence split between pieces may give fewer replacement characters.
+    QString takeText();
 
 private:
-    QByteArray m_bytes;
+    void decode(const char *data, qsizetype size);
+
+    TextTarget m_target;
+    QStringDecoder m_decoder;
+    QString m_text;
+    // The start of a UTF-8 sequence that the next piece may complete.
+    QByteArray m_held;
     qsizetype m_limit;
-    qsizetype m_pieces = 0;
-    bool m_done = false;
+    qsizetype m_bytes = 0;
+    std::optional<Step> m_end;
 };
 
 // The no-progress deadline of one read: it runs from the request, and every sign of
@@ -87,7 +102,6 @@ public:
     // Starts or restarts the deadline: the owner was asked, or made progress.
     void progress(Clock::time_point now);
     void stop() { m_running = false; }
-    bool running() const { return m_running; }
     bool expired(Clock::time_point now) const;
     // Milliseconds to wait for the owner before the deadline passes, rounded up so that a
     // wake-up never comes early: -1 (wait without end) when not running, 0 when passed.
