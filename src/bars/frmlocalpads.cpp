@@ -356,7 +356,7 @@ QString FrmLocalPADs::grabToolTip(int index, qsizetype decodedLength, qsizetype 
     if (m_pad.missingInLanguage(index))
         tip += QStringLiteral("\nMissing in ") + m_pad.languageName() +
                QStringLiteral(": copies the empty text");
-    if (decodedLength < length)
+    if (decodedLength < length || m_pad.holdsCarriageReturn(index))
         tip += QStringLiteral("\nShift+click copies it decoded: ") + characters(decodedLength);
     // A web form's maxlength counts UTF-16 units: an emoji takes two.
     if (LengthLimit::limitOf(index) > 0 && formLength != decodedLength)

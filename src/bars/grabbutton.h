@@ -13,8 +13,8 @@
 // background, a plain 1 px box and a centred caption, drawn in a font small enough for
 // every caption of the bar to fit its button with a pixel to spare, and in a strong red
 // while its field is too long for the form it is meant for. A dotted dark-orange line along
-// its bottom edge marks a field that breaks a rule of the PAD format. Being pressed changes only
-// the cursor: while any mouse button is held on it, it shows the pressed cursor.
+// its bottom edge marks a field that breaks a rule of the PAD format. Being pressed changes
+// only the cursor: while any mouse button is held on it, it shows the pressed cursor.
 //
 // A left click asks for the field as written, a Shift+click for it decoded (grabbed()).
 // The second press of a double-click is no click of its own when it asks for the form

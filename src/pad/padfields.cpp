@@ -6,6 +6,8 @@
 #include "platform/clipboard.h"
 #include "platform/windows1252.h"
 
+#include <algorithm>
+
 const std::array<GrabRow, GrabCount> GrabTable = {{
     {"Auth", "Company_Name", 0},
     {"@", "Author_Email", 0},
@@ -183,6 +185,17 @@ qsizetype PadFields::decodedLength(int index) const
 {
     return length(index,
                   [this](QByteArrayView bytes) { return XmlText::decodedLength(bytes, m_utf8); });
+}
+
+bool PadFields::holdsCarriageReturn(int index) const
+{
+    if (index < 0 || index >= GrabCount)
+        return false;
+    if (index == GrabDateIndex) {
+        return std::any_of(m_dateSpans.begin(), m_dateSpans.end(),
+                           [this](const PadTag::Span &span) { return bytes(span).contains('\r'); });
+    }
+    return bytes(m_spans[size_t(index)]).contains('\r');
 }
 
 qsizetype PadFields::formLength(int index) const

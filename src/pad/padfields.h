@@ -92,6 +92,9 @@ public:
     // differ when a Shift+click would copy another text.
     qsizetype fieldLength(int index) const;
     qsizetype decodedLength(int index) const;
+    // Whether fieldText(index) holds a CR: a Shift+click ends its lines with LF instead,
+    // which for a lone CR changes the text without shortening it.
+    bool holdsCarriageReturn(int index) const;
     // How long a web form finds fieldText(index, FieldForm::Decoded): the UTF-16 units that
     // maxlength counts (see XmlText::formLength), also counted in place.
     qsizetype formLength(int index) const;

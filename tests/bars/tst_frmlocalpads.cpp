@@ -1289,6 +1289,11 @@ void TestFrmLocalPADs::formCountsEmojiTwice_data()
         << QByteArray(22, 'a') + "\r\n" + QByteArray(22, 'b') << false
         << u"Char_Desc_45: 46 characters\nShift+click copies it decoded: 45 characters\n"
            u"PAD rule broken: One line: the 45 description holds a line break"_qs;
+    // A lone CR becomes LF: the decoded copy differs at the same length.
+    QTest::newRow("lone CR")
+        << QByteArray(22, 'a') + "\r" + QByteArray(22, 'b') << false
+        << u"Char_Desc_45: 45 characters\nShift+click copies it decoded: 45 characters\n"
+           u"PAD rule broken: One line: the 45 description holds a line break"_qs;
 }
 
 void TestFrmLocalPADs::formCountsEmojiTwice()
@@ -1307,7 +1312,8 @@ void TestFrmLocalPADs::formCountsEmojiTwice()
     // The copy is never cut; a Shift+click ends its lines with LF.
     QTest::mouseClick(button, Qt::LeftButton, Qt::ShiftModifier);
     QCOMPARE(b.clipboard.content,
-             std::optional<QString>(QString::fromUtf8(text).replace(u"\r\n"_qs, u"\n"_qs)));
+             std::optional<QString>(
+                 QString::fromUtf8(text).replace(u"\r\n"_qs, u"\n"_qs).replace(u'\r', u'\n')));
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(b.clipboard.content, std::optional<QString>(QString::fromUtf8(text)));
 }
