@@ -14,6 +14,10 @@
 // never end. Its load must take the time of the plain one, within 2 times: every piece of
 // per-load work (the lookup, the counts of the tooltips and the limit marks) is linear in
 // the file's size. The program prints the ratio of the two medians at the end.
+//
+// LoadPad16MBThreeLanguages loads a file of the same size that describes its program in
+// three languages, the last one chosen, so that every description is looked up in its
+// block, and every PAD check runs on every load.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "bars/frmlocalpads.h"
@@ -70,6 +74,44 @@ QByteArray bigPad(bool pathological = false)
     return pad;
 }
 
+// A PAD file of exactly FileSize bytes in three languages, each block with every
+// description and a long 2000 description of a third of the file.
+QByteArray threeLanguagePad()
+{
+    QByteArray pad = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<XML_DIZ_INFO>\r\n"
+                     "<Company_Info><Company_Name>Quill Works</Company_Name>\r\n"
+                     "<Company_WebSite_URL>https://quill.example/</Company_WebSite_URL>\r\n"
+                     "<Author_Email>pad@quill.example</Author_Email></Company_Info>\r\n"
+                     "<Program_Info><Program_Name>Big Tool</Program_Name>\r\n"
+                     "<Program_Version>2.0</Program_Version>\r\n"
+                     "<Program_Release_Month>03</Program_Release_Month>\r\n"
+                     "<Program_Release_Day>14</Program_Release_Day>\r\n"
+                     "<Program_Release_Year>2025</Program_Release_Year>\r\n"
+                     "<File_Size_Bytes>1843200</File_Size_Bytes><File_Size_K>1800</File_Size_K>"
+                     "<File_Size_MB>1.76</File_Size_MB></Program_Info>\r\n"
+                     "<Program_Descriptions>\r\n";
+    const QByteArray tail = "</Program_Descriptions>\r\n</XML_DIZ_INFO>\r\n";
+    const QByteArray line = "Caf\xC3\xA9 entry \xF0\x9F\x98\x80: sizes &amp; versions, "
+                            "one line of a long text.\r\n";
+    const qint64 block = (FileSize - pad.size() - tail.size()) / 3;
+    for (const QByteArray language : {"English", "German", "French"}) {
+        const qint64 end = pad.size() + block;
+        pad += "<" + language +
+               "><Keywords>tool, big</Keywords>"
+               "<Char_Desc_45>A big tool &amp; more</Char_Desc_45>"
+               "<Char_Desc_80>A big tool</Char_Desc_80><Char_Desc_250>A big tool</Char_Desc_250>"
+               "<Char_Desc_450>A big tool</Char_Desc_450><Char_Desc_2000>";
+        const QByteArray close = "</Char_Desc_2000></" + language + ">\r\n";
+        while (pad.size() + line.size() + close.size() <= end)
+            pad += line;
+        pad += QByteArray(end - pad.size() - close.size(), ' ');
+        pad += close;
+    }
+    pad += QByteArray(FileSize - pad.size() - tail.size(), ' ');
+    pad += tail;
+    return pad;
+}
+
 qint64 statusKiB(const char *key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -100,11 +142,11 @@ struct Bar
     FrmLocalPADs bar{clipboard, pad, localPads};
     bool ready = false;
 
-    explicit Bar(bool pathological = false)
+    explicit Bar(const QByteArray &content = bigPad())
     {
         QDir(dir.path()).mkdir(LocalPads::FolderName);
         QFile file(localPads.filePath(QStringLiteral("big.xml")));
-        ready = file.open(QIODevice::WriteOnly) && file.write(bigPad(pathological)) == FileSize;
+        ready = file.open(QIODevice::WriteOnly) && file.write(content) == FileSize;
         file.close();
         bar.LoadLocalPadList();
     }
@@ -132,6 +174,7 @@ double g_worstGrowthKiB = 0;
 // Made in main, after the first load, and gone before the app.
 std::unique_ptr<Bar> g_bar;
 std::unique_ptr<Bar> g_pathologicalBar;
+std::unique_ptr<Bar> g_threeLanguages;
 
 // The time of each load, for the medians of the two files compared at the end: the CPU
 // time of the thread that loads (what the load costs the GUI thread, whatever else the
@@ -143,6 +186,7 @@ struct LoadTimes
 };
 LoadTimes g_plain;
 LoadTimes g_pathological;
+LoadTimes g_languages;
 
 double threadCpuMs()
 {
@@ -200,6 +244,15 @@ void LoadPad16MBPathological(benchmark::State &state)
     loadPad(state, *g_pathologicalBar, g_pathological);
 }
 
+void LoadPad16MBThreeLanguages(benchmark::State &state)
+{
+    if (g_threeLanguages->pad.languageName() != QStringLiteral("French")) {
+        state.SkipWithError("the file is not read in its third language");
+        return;
+    }
+    loadPad(state, *g_threeLanguages, g_languages);
+}
+
 void measureFirstLoad()
 {
     Bar b;
@@ -216,6 +269,7 @@ void measureFirstLoad()
 
 BENCHMARK(LoadPad16MB)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(11);
 BENCHMARK(LoadPad16MBPathological)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(11);
+BENCHMARK(LoadPad16MBThreeLanguages)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(11);
 
 int main(int argc, char **argv)
 {
@@ -227,11 +281,15 @@ int main(int argc, char **argv)
         return 1;
     measureFirstLoad();
     g_bar = std::make_unique<Bar>();
-    g_pathologicalBar = std::make_unique<Bar>(true);
+    g_pathologicalBar = std::make_unique<Bar>(bigPad(true));
+    g_threeLanguages = std::make_unique<Bar>(threeLanguagePad());
+    g_threeLanguages->pad.setLanguage(QStringLiteral("French"));
+    g_threeLanguages->load();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_bar.reset();
     g_pathologicalBar.reset();
+    g_threeLanguages.reset();
 
     const double mb = double(FileSize) / (1024 * 1024);
     if (!g_first.loaded) {

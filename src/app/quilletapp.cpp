@@ -51,8 +51,13 @@ QuilletApp::QuilletApp(Desktop &desktop, Clipboard &clipboard, FileWatcher &watc
     : QObject(parent), m_desktop(desktop), m_localPads(desktop), m_placement(*this),
       m_saver(
           m_saveTimer, m_saveRunner,
-          // The six rows first; the fill settings, in sections of their own, after them.
-          [this] { return Settings::rows(m_placement) + m_filler->settings().rows(); },
+          // The six rows first; the description language and the fill settings, in
+          // sections of their own, after them.
+          [this] {
+              return Settings::rows(m_placement) +
+                     Settings::descriptionRows(m_pad.wantedLanguage()) +
+                     m_filler->settings().rows();
+          },
           [this](const SettingsSaver::Rows &rows) {
               return Settings::writeRows(rows, settingsPath());
           })
@@ -115,6 +120,8 @@ QString QuilletApp::settingsPath() const
 
 void QuilletApp::start()
 {
+    // The language chosen in an earlier run serves every file that has it.
+    m_pad.setLanguage(Settings::ReadDescriptionLanguage(settingsPath()));
     m_padBar->LoadLocalPadList();
     // The folder report may have been open when the program was asked to close.
     if (m_closing)
@@ -152,6 +159,8 @@ void QuilletApp::connectPadBar()
     connect(bar, &BarWindow::barDoubleClick, this,
             runThenNoteChange(&BarPlacement::padDoubleClick));
     connect(bar, &FrmLocalPADs::closeRequested, this, &QuilletApp::closeProgram);
+    connect(bar, &FrmLocalPADs::descriptionLanguageChosen, this,
+            [this] { m_saver.stateChanged(); });
 
     connect(bar->mnuClipboardState(), &QAction::triggered, this,
             runThenNoteChange(&BarPlacement::toggleClipboardState));

@@ -5,6 +5,7 @@
 #include "bars/grabbutton.h"
 #include "bars/nextmark.h"
 #include "pad/lengthlimit.h"
+#include "pad/padchecks.h"
 #include "rules/placement.h"
 #include "pad/localpads.h"
 #include "platform/appinfo.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QStandardItemModel>
 
 #include <utility>
 
@@ -206,6 +208,10 @@ void FrmLocalPADs::createMenu()
     setFillOrders({}, QString());
     m_mnuContextMenu->addSeparator();
     m_mnuOpenLocalPADs = add("mnuOpenLocalPADs", QStringLiteral("Open Local PADs Folder"));
+    m_mnuDescriptionLanguage = m_mnuContextMenu->addMenu(QStringLiteral("Description Language"));
+    m_mnuDescriptionLanguage->setObjectName(QStringLiteral("mnuDescriptionLanguage"));
+    m_mnuDescriptionLanguage->menuAction()->setObjectName(QStringLiteral("mnuDescriptionLanguage"));
+    fillLanguageMenu();
     m_mnuContextMenu->addSeparator();
     m_mnuHelp = add("mnuHelp", QStringLiteral("Help"));
     m_mnuAbout = add("mnuAbout", QStringLiteral("About"));
@@ -233,6 +239,12 @@ void FrmLocalPADs::LoadLocalPadList()
     // opens by those bytes, not by the text shown.
     for (const FileName &name : *names)
         m_cmbLocalPADs->addItem(name.shown, name.native);
+    if (names->isEmpty()) {
+        // An empty list would leave a new user guessing; the hint cannot be chosen.
+        m_cmbLocalPADs->addItem(LocalPads::EmptyListHint);
+        if (auto *model = qobject_cast<QStandardItemModel *>(m_cmbLocalPADs->model()))
+            model->item(0)->setEnabled(false);
+    }
     m_cmbLocalPADs->setCurrentIndex(-1);
 }
 
@@ -252,7 +264,8 @@ bool FrmLocalPADs::reopenPad(const QByteArray &nativeName)
 
 bool FrmLocalPADs::loadEntry(int index, bool report)
 {
-    if (index < 0 || index >= m_cmbLocalPADs->count())
+    // The hint of an empty list names no file.
+    if (index < 0 || index >= m_cmbLocalPADs->count() || !m_cmbLocalPADs->itemData(index).isValid())
         return false;
     const FileName entry{m_cmbLocalPADs->itemData(index).toByteArray(),
                          m_cmbLocalPADs->itemText(index)};
@@ -354,7 +367,7 @@ void FrmLocalPADs::setFillOrders(const QStringList &names, const QString &active
 void FrmLocalPADs::setFillStatus(const QString &status)
 {
     m_fillStatus = status;
-    m_lblLocalPADs->setToolTip(status);
+    updatePadNameToolTip();
 }
 
 void FrmLocalPADs::showPadName(const QString &name)
@@ -365,6 +378,66 @@ void FrmLocalPADs::showPadName(const QString &name)
                                                      : QStringLiteral("PAD file: ") + name);
 }
 
+void FrmLocalPADs::updatePadNameToolTip()
+{
+    // The fill order's line first: while filling a form it is the one looked for.
+    QString tip = m_fillStatus;
+    if (!m_loadedEntry) {
+        m_lblLocalPADs->setToolTip(tip);
+        return;
+    }
+    if (!tip.isEmpty())
+        tip += u'\n';
+    tip += QStringLiteral("PAD file: ") + m_loadedEntry->shown;
+    const QString language = m_pad.languageName();
+    tip += u'\n' + (language.isEmpty() ? QStringLiteral("Descriptions: no language block")
+                                       : QStringLiteral("Description language: ") + language);
+    const qsizetype count = PadChecks::count(m_findings);
+    if (count == 0) {
+        tip += QStringLiteral("\nNo PAD rule broken");
+    } else {
+        tip += count == 1 ? QStringLiteral("\n1 PAD rule broken:")
+                          : QStringLiteral("\n%1 PAD rules broken:").arg(count);
+        for (int i = 0; i < GrabCount; ++i) {
+            for (const PadFinding &finding : m_findings[static_cast<size_t>(i)]) {
+                tip += QStringLiteral("\n") +
+                       QString::fromLatin1(GrabTable[static_cast<size_t>(i)].caption) +
+                       QStringLiteral(": ") + finding.text;
+            }
+        }
+    }
+    m_lblLocalPADs->setToolTip(tip);
+}
+
+void FrmLocalPADs::fillLanguageMenu()
+{
+    const QStringList languages = m_loadedEntry ? m_pad.languages() : QStringList();
+    // Made anew only when it would show something else: most loads are of the same file.
+    if (m_languageMenuShows == std::pair(languages, m_pad.languageIndex()) &&
+        !m_mnuDescriptionLanguage->actions().isEmpty())
+        return;
+    m_languageMenuShows = {languages, m_pad.languageIndex()};
+    m_mnuDescriptionLanguage->clear();
+    qDeleteAll(m_mnuDescriptionLanguage->findChildren<QActionGroup *>(Qt::FindDirectChildrenOnly));
+    auto *group = new QActionGroup(m_mnuDescriptionLanguage);
+    for (int i = 0; i < languages.size(); ++i) {
+        QAction *action = m_mnuDescriptionLanguage->addAction(languages[i]);
+        action->setCheckable(true);
+        action->setChecked(i == m_pad.languageIndex());
+        group->addAction(action);
+        connect(action, &QAction::triggered, this,
+                [this, name = languages[i]] { chooseLanguage(name); });
+    }
+    m_mnuDescriptionLanguage->setEnabled(languages.size() > 1);
+}
+
+void FrmLocalPADs::chooseLanguage(const QString &name)
+{
+    m_pad.setLanguage(name);
+    updateFieldHints();
+    emit descriptionLanguageChosen(name);
+}
+
 void FrmLocalPADs::setPressedCursor(const QCursor &cursor)
 {
     m_pressedCursor = cursor;
@@ -372,36 +445,58 @@ void FrmLocalPADs::setPressedCursor(const QCursor &cursor)
         button->setPressedCursor(cursor);
 }
 
-QString FrmLocalPADs::grabToolTip(int index, qsizetype decodedLength) const
+QString FrmLocalPADs::grabToolTip(int index, qsizetype decodedLength, qsizetype formLength,
+                                  const QList<PadFinding> &findings) const
 {
     // Counted in characters, not UTF-16 units: one beyond the BMP is one character. Both
     // counts are taken on the file's bytes in place, so that the tooltips of a large file
     // cost no copy of it.
     const qsizetype length = m_pad.fieldLength(index);
     QString tip = fieldName(index) + QStringLiteral(": ") + characters(length);
-    if (decodedLength < length)
+    if (m_pad.missingInLanguage(index))
+        tip += QStringLiteral("\nMissing in ") + m_pad.languageName() +
+               QStringLiteral(": copies the empty text");
+    if (decodedLength < length || m_pad.holdsCarriageReturn(index))
         tip += QStringLiteral("\nShift+click copies it decoded: ") + characters(decodedLength);
-    if (const qsizetype over = LengthLimit::over(index, decodedLength); over > 0) {
+    // A web form's maxlength counts UTF-16 units: an emoji takes two.
+    if (LengthLimit::limitOf(index) > 0 && formLength != decodedLength)
+        tip +=
+            QStringLiteral("\nA web form counts it as %1 (an emoji counts twice)").arg(formLength);
+    if (const qsizetype over = LengthLimit::over(index, formLength); over > 0) {
         tip += QStringLiteral("\n") + characters(over) +
                QStringLiteral(" over the limit of %1").arg(LengthLimit::limitOf(index));
     }
+    for (const PadFinding &finding : findings)
+        tip += QStringLiteral("\nPAD rule broken: ") + finding.text;
     return tip;
 }
 
 void FrmLocalPADs::updateFieldHints()
 {
+    // The PAD format's checks, once for all buttons and the name's tooltip.
+    m_findings = m_loadedEntry ? PadChecks::check(m_pad) : PadFindings();
     for (int i = 0; i < GrabCount; ++i) {
         GrabButton *button = m_lblGrab[static_cast<size_t>(i)];
+        const QList<PadFinding> &findings = m_findings[static_cast<size_t>(i)];
+        button->setRuleBroken(!findings.isEmpty());
         if (!m_loadedEntry) {
             button->setToolTip(fieldName(i));
             continue;
         }
         // Each field is found and counted once for both its tooltip and its limit mark.
         const qsizetype decodedLength = m_pad.decodedLength(i);
-        button->setToolTip(grabToolTip(i, decodedLength));
+        const qsizetype formLength =
+            LengthLimit::limitOf(i) > 0 ? m_pad.formLength(i) : decodedLength;
+        button->setToolTip(grabToolTip(i, decodedLength, formLength, findings));
         if (LengthLimit::limitOf(i) > 0)
-            button->setOverLimit(LengthLimit::over(i, decodedLength) > 0);
+            button->setOverLimit(LengthLimit::over(i, formLength) > 0);
     }
+    updatePadNameToolTip();
+    if (m_mnuDescriptionLanguage)
+        fillLanguageMenu();
+    // The next-step mark shows the rule mark of the button under it.
+    if (m_nextMark)
+        setNextButton(m_nextButton);
 }
 
 void FrmLocalPADs::grab(int index, FieldForm form)

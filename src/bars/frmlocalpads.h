@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bars/barwindow.h"
+#include "pad/padchecks.h"
 #include "pad/padfields.h"
 #include "platform/desktop.h"
 
@@ -85,6 +86,9 @@ public:
     QAction *mnuRecordFillOrder() const { return m_mnuRecordFillOrder; }
     QMenu *mnuFillOrders() const { return m_mnuFillOrders; }
     QAction *mnuOpenLocalPADs() const { return m_mnuOpenLocalPADs; }
+    // "Description Language": the loaded file's languages in file order, the one in use
+    // checked; disabled with no file or a file of one language.
+    QMenu *mnuDescriptionLanguage() const { return m_mnuDescriptionLanguage; }
     QAction *mnuHelp() const { return m_mnuHelp; }
     QAction *mnuAbout() const { return m_mnuAbout; }
     QAction *mnuVisitWebsite() const { return m_mnuVisitWebsite; }
@@ -103,7 +107,8 @@ public:
     // Marks grab button index as the next one of the fill order, or none.
     void setNextButton(std::optional<int> index);
     std::optional<int> nextButton() const { return m_nextButton; }
-    // The name label's tooltip: the active order, its step, or the recording.
+    // The first line of the name label's tooltip: the active order and its step, or the
+    // recording; empty for none.
     void setFillStatus(const QString &status);
     QString fillStatus() const { return m_fillStatus; }
 
@@ -117,6 +122,9 @@ signals:
     void fillOrderDeleted(const QString &name);
     // A PAD file was read into PadText from path, by a choice from the list or a drop.
     void padLoaded(const QString &path);
+
+    // The user chose the description language called name from the menu.
+    void descriptionLanguageChosen(const QString &name);
 
     // The window was asked to close (by the window system or a close() call). The window
     // hides; the application decides what follows.
@@ -137,8 +145,15 @@ private:
     // Shift+click copies something else, and how many characters a description is over its
     // limit (decodedLength is the field's length decoded).
     void updateFieldHints();
-    QString grabToolTip(int index, qsizetype decodedLength) const;
+    // formLength is its length as a web form counts it, findings the PAD rules it breaks.
+    QString grabToolTip(int index, qsizetype decodedLength, qsizetype formLength,
+                        const QList<PadFinding> &findings) const;
     void showPadName(const QString &name);
+    // The name label's tooltip: the fill status (setFillStatus), then the file, the language
+    // in use and a sum of the findings.
+    void updatePadNameToolTip();
+    void fillLanguageMenu();
+    void chooseLanguage(const QString &name);
     void addDroppedPads();
     void grab(int index, FieldForm form);
     bool loadEntry(int index, bool report);
@@ -146,10 +161,12 @@ private:
     Clipboard &m_clipboard;
     PadFields &m_pad;
     LocalPads &m_localPads;
-    std::optional<FileName> m_loadedEntry;  // the file PadText was last read from
-    std::optional<QStringList> m_dragPaths; // the PAD files of the drag over the bar
-    QStringList m_droppedPaths;             // dropped, to be added once the drop is answered
-    QTimer m_addDropped;                    // started by a drop, runs once
+    std::optional<FileName> m_loadedEntry;           // the file PadText was last read from
+    PadFindings m_findings;                          // the PAD rules the loaded text breaks
+    std::pair<QStringList, int> m_languageMenuShows; // the languages listed, the one checked
+    std::optional<QStringList> m_dragPaths;          // the PAD files of the drag over the bar
+    QStringList m_droppedPaths; // dropped, to be added once the drop is answered
+    QTimer m_addDropped;        // started by a drop, runs once
     QCursor m_pressedCursor;
     QString m_fillStatus;
     bool m_copyDecoded = false;
@@ -172,6 +189,7 @@ private:
     QAction *m_mnuRecordFillOrder = nullptr;
     QMenu *m_mnuFillOrders = nullptr;
     QAction *m_mnuOpenLocalPADs = nullptr;
+    QMenu *m_mnuDescriptionLanguage = nullptr;
     QAction *m_mnuHelp = nullptr;
     QAction *m_mnuAbout = nullptr;
     QAction *m_mnuVisitWebsite = nullptr;

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
@@ -89,6 +90,14 @@ void GrabButton::setOverLimit(bool over)
     setPalette(pal);
 }
 
+void GrabButton::setRuleBroken(bool broken)
+{
+    if (broken == m_ruleBroken)
+        return;
+    m_ruleBroken = broken;
+    update();
+}
+
 QFont GrabButton::captionFont(const QFont &base, const QSize &contents)
 {
     // Measured as drawn rather than from the font's metrics, which round the ink out to
@@ -118,6 +127,19 @@ void GrabButton::paintEvent(QPaintEvent *)
     style()->drawControl(QStyle::CE_ShapedFrame, &frame, &painter, this);
     style()->drawItemText(&painter, contentsRect(), Qt::AlignCenter | Qt::TextForceLeftToRight,
                           frame.palette, isEnabled(), text(), foregroundRole());
+    if (m_ruleBroken)
+        paintRuleMark(painter, contentsRect());
+}
+
+void GrabButton::paintRuleMark(QPainter &painter, const QRect &inside)
+{
+    // A dotted line along the bottom of the inside, clear of the caption's ink and of the
+    // box: a button without findings stays exactly a framed label.
+    QPen pen(ruleMarkColour());
+    pen.setWidth(1);
+    pen.setStyle(Qt::DotLine);
+    painter.setPen(pen);
+    painter.drawLine(inside.left() + 1, inside.bottom(), inside.right() - 1, inside.bottom());
 }
 
 void GrabButton::mousePressEvent(QMouseEvent *event)

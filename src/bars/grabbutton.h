@@ -9,11 +9,14 @@
 
 #include <optional>
 
+class QPainter;
+
 // lblGrab(i): one of the 23 grab buttons. It looks as the bar's labels do: its group's
 // background, a plain 1 px box and a centred caption, drawn in a font small enough for
 // every caption of the bar to fit its button with a pixel to spare, and in a strong red
-// while its field is too long for the form it is meant for. Being pressed changes only
-// the cursor: while any mouse button is held on it, it shows the pressed cursor.
+// while its field is too long for the form it is meant for. A dotted dark-orange line along
+// its bottom edge marks a field that breaks a rule of the PAD format. Being pressed changes
+// only the cursor: while any mouse button is held on it, it shows the pressed cursor.
 //
 // A left click asks for the field as written, a Shift+click for it decoded (grabbed()).
 // The second press of a double-click is no click of its own when it asks for the form
@@ -38,6 +41,17 @@ public:
 
     // The cursor shown while a mouse button is held on the button.
     void setPressedCursor(const QCursor &cursor) { m_pressedCursor = cursor; }
+    // Dark orange, apart from the over-limit red and the black captions; readable on every
+    // group's background (contrast above 3:1, as asked of a graphic mark).
+    static QColor ruleMarkColour() { return QColor(168, 84, 0); }
+    // Marks the field as breaking a rule of the PAD format, or not: a dotted line along
+    // the bottom of the button's inside, where no caption's ink reaches, so the mark is a
+    // shape and not a colour alone.
+    void setRuleBroken(bool broken);
+    bool isRuleBroken() const { return m_ruleBroken; }
+    // Paints that mark along the bottom of inside, a button's contents rectangle in
+    // painter's coordinates; for whatever is drawn over the button (NextMark).
+    static void paintRuleMark(QPainter &painter, const QRect &inside);
 
     // The largest pixel size, up to base's, at which every caption of the grab table fits
     // a button whose inside is contents, with one free pixel between the caption's ink and
@@ -59,4 +73,5 @@ private:
     QCursor m_pressedCursor;
     FieldForm m_clickForm = FieldForm::AsWritten; // of the click being made, from its release
     std::optional<FieldForm> m_lastForm;          // of the button's latest click
+    bool m_ruleBroken = false;
 };

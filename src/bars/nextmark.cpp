@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "bars/nextmark.h"
 
+#include "bars/grabbutton.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -12,12 +14,14 @@ NextMark::NextMark(QWidget *parent) : QWidget(parent)
     hide();
 }
 
-void NextMark::markOver(const QWidget *target)
+void NextMark::markOver(const GrabButton *target)
 {
     if (!target) {
         hide();
         return;
     }
+    m_ruleMark = target->isRuleBroken();
+    m_inside = target->contentsRect();
     setGeometry(target->geometry());
     raise();
     show();
@@ -41,4 +45,6 @@ void NextMark::paintEvent(QPaintEvent *event)
     p.fillPath(triangle, ink);
     // A bar two pixels high along the foot, inside the border.
     p.fillRect(QRect(2, h - 3, w - 4, 2), ink);
+    if (m_ruleMark)
+        GrabButton::paintRuleMark(p, m_inside);
 }

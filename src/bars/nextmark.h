@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QRect>
 #include <QWidget>
+
+class GrabButton;
 
 // The mark on the grab button whose field an active fill order pastes next: a black
 // triangle pointing down at the top of the button and a bar along its foot, drawn over the
 // button and transparent to the mouse. A shape, so that it does not rest on colour alone.
+// Over a button that breaks a PAD rule, the rule's dotted line is drawn again on the bar, so
+// that neither mark hides the other.
 class NextMark : public QWidget
 {
     Q_OBJECT
@@ -13,8 +18,13 @@ class NextMark : public QWidget
 public:
     explicit NextMark(QWidget *parent = nullptr);
     // Shows the mark over target's rectangle (in the parent's coordinates), or hides it.
-    void markOver(const QWidget *target);
+    // Call it again when target's rule mark changes.
+    void markOver(const GrabButton *target);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_ruleMark = false;
+    QRect m_inside; // the target's contents rectangle, where its rule mark lies
 };

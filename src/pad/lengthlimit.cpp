@@ -12,10 +12,10 @@ int limitOf(int index)
     return GrabTable[static_cast<size_t>(index)].limit;
 }
 
-qsizetype over(int index, qsizetype decodedCharacters)
+qsizetype over(int index, qsizetype formLength)
 {
     const int limit = limitOf(index);
-    return limit > 0 && decodedCharacters > limit ? decodedCharacters - limit : 0;
+    return limit > 0 && formLength > limit ? formLength - limit : 0;
 }
 
 } // namespace LengthLimit

@@ -2,9 +2,11 @@
 #include "pad/localpads.h"
 
 #include "pad/padfields.h"
+#include "platform/appinfo.h"
 #include "platform/desktop.h"
 #include "platform/logging.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -71,7 +73,44 @@ QString loadReportText(const QString &name, ReadFailure why)
 
 } // namespace
 
+const QString LocalPads::ExampleName = QStringLiteral("Quillet.xml");
+const QString LocalPads::EmptyListHint =
+    QStringLiteral("No PAD files yet: drop them on this bar, or use Open Local PADs Folder");
+
 LocalPads::LocalPads(Desktop &desktop) : m_desktop(desktop) {}
+
+QStringList LocalPads::exampleFiles() const
+{
+    if (m_exampleFiles)
+        return *m_exampleFiles;
+    QStringList files;
+    const QString program = m_desktop.fileLocations().programFolder;
+    if (!program.isEmpty()) {
+        files.append(QDir::cleanPath(program + u'/' + AppInfo::ExampleFolderFromProgram + u'/' +
+                                     ExampleName));
+    }
+    const QString installed = AppInfo::InstalledExampleFolder + u'/' + ExampleName;
+    if (!files.contains(installed))
+        files.append(installed);
+    return files;
+}
+
+bool LocalPads::makePadsFolder(const QString &folder)
+{
+    if (!m_desktop.makeFolder(folder))
+        return false;
+    // A new folder would show an empty list; the example gives the buttons something to
+    // copy. Not finding or not copying it costs nothing more than that.
+    for (const QString &example : exampleFiles()) {
+        if (!m_desktop.exists(example) || m_desktop.fileKind(example) != FileKind::Other)
+            continue;
+        const CopyOutcome outcome = m_desktop.copyToNewFile(example, filePath(ExampleName));
+        if (outcome.result == CopyOutcome::Result::Failed)
+            qCWarning(lcPad) << "could not copy the example" << example << ":" << outcome.reason;
+        break;
+    }
+    return true;
+}
 
 QString LocalPads::folderPath() const
 {
@@ -106,7 +145,7 @@ std::optional<QList<FileName>> LocalPads::LoadLocalPadList()
             return report();
         if (kind != FileKind::Folder && !m_desktop.makeFolder(folder))
             return report();
-    } else if (!m_desktop.makeFolder(folder)) {
+    } else if (!makePadsFolder(folder)) {
         // No usable entry: a program folder that cannot be written, or a hidden or system
         // entry in the way. Reported the same way, so the user learns why the list is empty.
         return report();
@@ -192,7 +231,7 @@ QStringList LocalPads::addPads(const QStringList &sources)
 {
     const QString folder = folderPath();
     const bool haveFolder =
-        m_desktop.fileKind(folder) == FileKind::Folder || m_desktop.makeFolder(folder);
+        m_desktop.fileKind(folder) == FileKind::Folder || makePadsFolder(folder);
 
     QStringList added;
     QStringList failures; // "name": reason

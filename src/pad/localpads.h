@@ -26,6 +26,9 @@ public:
     // The largest file that loads. Real PAD files are a few kilobytes; a file far larger
     // is something else, and reading it would freeze the bars and fill the memory.
     static constexpr qint64 MaxPadFileSize = qint64(16) << 20; // 16 MB
+    // What the drop-down list says, as its one entry that cannot be chosen, while the
+    // folder holds no PAD file.
+    static const QString EmptyListHint;
 
     explicit LocalPads(Desktop &desktop);
 
@@ -48,6 +51,15 @@ public:
     // PadText now holds the file's text.
     ReadFailure readPad(const FileName &entry, PadFields &pad);
 
+    // Where the example PAD file may be, in the order to try: relative to the program (where
+    // a build puts it beside the program and a package installs it), then where the build
+    // meant to install it. The first that is a file is copied into "Local PADs" when this
+    // class makes that folder, never into a folder that is there already, so a user who
+    // deleted the example does not get it back.
+    QStringList exampleFiles() const;
+    void setExampleFiles(const QStringList &paths) { m_exampleFiles = paths; }
+    static const QString ExampleName; // "Quillet.xml"
+
     // --- Files dropped on the PAD bar ---------------------------------------------------
     // The local paths of a drop, when each of urls is a PAD file that can be added: a
     // file:// URL of this machine naming a regular file (or a link to one) whose name ends
@@ -68,5 +80,9 @@ public:
     QStringList addPads(const QStringList &sources);
 
 private:
+    // Makes the folder; once made, puts the example PAD file into it.
+    bool makePadsFolder(const QString &folder);
+
     Desktop &m_desktop;
+    std::optional<QStringList> m_exampleFiles;
 };

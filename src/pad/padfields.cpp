@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "pad/padfields.h"
 
+#include "pad/padtag.h"
 #include "pad/xmltext.h"
 #include "platform/clipboard.h"
 #include "platform/windows1252.h"
 
-#include <string.h>
+#include <algorithm>
 
 const std::array<GrabRow, GrabCount> GrabTable = {{
     {"Auth", "Company_Name", 0},
@@ -46,61 +47,86 @@ constexpr const char *DateTags[] = {
 
 void PadFields::setPadText(const QByteArray &text)
 {
-    // The one allocation comes first: should it fail, the text loaded before stays whole.
+    // What allocates comes first: should memory run out, the text loaded before stays whole.
     // Only ASCII letters are folded: every byte maps to one byte, so a position in the
     // folded copy is the same position in the original, whatever the file's encoding.
     QByteArray lower = text.toLower();
+    QList<DescriptionLanguage> languages = findDescriptionLanguages(lower);
+    const bool utf8 = QByteArrayView(text).isValidUtf8();
+    QStringList names;
+    names.reserve(languages.size());
+    for (const DescriptionLanguage &language : languages)
+        names.append(utf8 ? QString::fromUtf8(text.sliced(language.nameFrom, language.nameSize))
+                          : fromWindows1252(text.sliced(language.nameFrom, language.nameSize)));
+    // Each field of the grab table is found once per text, not once per question.
+    std::array<PadTag::Span, GrabCount> spans{};
+    for (int i = 0; i < GrabCount; ++i) {
+        if (const char *field = GrabTable[size_t(i)].field)
+            spans[size_t(i)] = PadTag::find(lower, field);
+    }
+    std::array<PadTag::Span, 3> dateSpans{};
+    for (size_t k = 0; k < dateSpans.size(); ++k)
+        dateSpans[k] = PadTag::find(lower, DateTags[k]);
+
     m_text = text;
     m_lower = std::move(lower);
-    m_utf8 = QByteArrayView(m_text).isValidUtf8();
+    m_utf8 = utf8;
+    m_languages = std::move(languages);
+    m_languageNames = std::move(names);
+    m_spans = spans;
+    m_fileWideSpans = spans;
+    m_dateSpans = dateSpans;
+    chooseLanguage();
+}
+
+void PadFields::setLanguage(const QString &name)
+{
+    m_wantedLanguage = name;
+    chooseLanguage();
+}
+
+void PadFields::chooseLanguage()
+{
+    m_languageIndex = 0;
+    if (!m_wantedLanguage.isEmpty()) {
+        for (int i = 0; i < m_languageNames.size(); ++i) {
+            if (m_languageNames[i].compare(m_wantedLanguage, Qt::CaseInsensitive) == 0) {
+                m_languageIndex = i;
+                break;
+            }
+        }
+    }
+    // The first language copies what the whole text holds; another looks in its block.
+    for (int i = GrabFirstDescription; i <= GrabLastDescription; ++i) {
+        if (m_languageIndex == 0) {
+            m_spans[size_t(i)] = m_fileWideSpans[size_t(i)];
+        } else {
+            const DescriptionLanguage &language = m_languages[m_languageIndex];
+            m_spans[size_t(i)] = PadTag::find(m_lower, GrabTable[size_t(i)].field,
+                                              language.contentFrom, language.contentTo);
+        }
+    }
+}
+
+QString PadFields::languageName() const
+{
+    return m_languageNames.value(m_languageIndex);
+}
+
+bool PadFields::missingInLanguage(int index) const
+{
+    return m_languageIndex > 0 && isDescriptionIndex(index) && !m_spans[size_t(index)].found;
 }
 
 QByteArray PadFields::GetPadTag(QByteArrayView tagName) const
 {
-    return tagBytes(tagName).toByteArray();
+    const PadTag::Span span = PadTag::find(m_lower, tagName);
+    return m_text.sliced(span.from, span.size);
 }
 
-QByteArrayView PadFields::tagBytes(QByteArrayView tagName) const
+QByteArrayView PadFields::bytes(const PadTag::Span &span) const
 {
-    // The field is the text between the first "<t>" and the first "</t>" of the whole
-    // text (t folded to lower case), empty when either is missing or the closing tag
-    // does not come after the opening one. Positions are not limited in size: a field
-    // is found wherever it stands in the file.
-    //
-    // Both tags end in "t>", so one pass over the occurrences of "t>" finds the first
-    // opening tag (preceded by '<') and the first closing tag (preceded by "</") in
-    // order, and stops as soon as the answer is known. That reads the text once instead
-    // of twice.
-    const QByteArray t = tagName.toByteArray().toLower();
-    const QByteArray suffix = t + '>';
-    const qsizetype openLen = t.size() + 2; // "<t>"
-    const char *h = m_lower.constData();
-    const qsizetype size = m_lower.size();
-
-    qsizetype open = -1;  // 0-based place of the first "<t>"
-    qsizetype close = -1; // 0-based place of the first "</t>"
-    qsizetype from = 0;
-    while (from < size) {
-        const void *hit =
-            memmem(h + from, size_t(size - from), suffix.constData(), size_t(suffix.size()));
-        if (!hit)
-            break;
-        const qsizetype k = static_cast<const char *>(hit) - h;
-        if (open < 0 && k >= 1 && h[k - 1] == '<') {
-            open = k - 1;
-        } else if (k >= 2 && h[k - 1] == '/' && h[k - 2] == '<') {
-            close = k - 2;
-            break; // the first closing tag decides, whether or not an opening tag came first
-        }
-        from = k + 1;
-    }
-    if (open < 0 || close < 0)
-        return {};
-    const qsizetype s = open + openLen; // first byte after the opening tag
-    const qsizetype n = close - s;
-    if (n < 0)
-        return {};
-    return QByteArrayView(m_text).sliced(s, n);
+    return QByteArrayView(m_text).sliced(span.from, span.size);
 }
 
 QByteArray PadFields::fieldValue(int index) const
@@ -109,24 +135,32 @@ QByteArray PadFields::fieldValue(int index) const
         return {};
     if (index == GrabDateIndex) {
         // Each part exactly as written, empty parts included, so the separators stay.
-        return GetPadTag(DateTags[0]) + '/' + GetPadTag(DateTags[1]) + '/' + GetPadTag(DateTags[2]);
+        return bytes(m_dateSpans[0]).toByteArray() + '/' + bytes(m_dateSpans[1]).toByteArray() +
+               '/' + bytes(m_dateSpans[2]).toByteArray();
     }
-    return GetPadTag(GrabTable[size_t(index)].field);
+    return bytes(m_spans[size_t(index)]).toByteArray();
+}
+
+QString PadFields::datePart(int part, FieldForm form) const
+{
+    const QString text = decode(bytes(m_dateSpans[size_t(part)]));
+    return form == FieldForm::Decoded ? XmlText::decoded(text) : text;
 }
 
 QString PadFields::fieldText(int index, FieldForm form) const
 {
+    if (index < 0 || index >= GrabCount)
+        return {};
     if (form == FieldForm::AsWritten)
-        return decode(fieldValue(index));
+        return index == GrabDateIndex ? decode(fieldValue(index))
+                                      : decode(bytes(m_spans[size_t(index)]));
     if (index == GrabDateIndex) {
         // Decoded part by part: a CDATA section opened in one part never swallows the next.
-        const auto part = [this](QByteArrayView tag) {
-            return XmlText::decoded(decode(GetPadTag(tag)));
-        };
-        return part(DateTags[0]) + QLatin1Char('/') + part(DateTags[1]) + QLatin1Char('/') +
-               part(DateTags[2]);
+        return datePart(0, form) + QLatin1Char('/') + datePart(1, form) + QLatin1Char('/') +
+               datePart(2, form);
     }
-    return XmlText::decoded(decode(fieldValue(index)));
+    // Decoded straight from the bytes in place, without a copy of them.
+    return XmlText::decoded(decode(bytes(m_spans[size_t(index)])));
 }
 
 template <typename CountPart> qsizetype PadFields::length(int index, CountPart countPart) const
@@ -135,10 +169,10 @@ template <typename CountPart> qsizetype PadFields::length(int index, CountPart c
         return 0;
     if (index == GrabDateIndex) {
         // The two separators are one character each.
-        return countPart(tagBytes(DateTags[0])) + 1 + countPart(tagBytes(DateTags[1])) + 1 +
-               countPart(tagBytes(DateTags[2]));
+        return countPart(bytes(m_dateSpans[0])) + 1 + countPart(bytes(m_dateSpans[1])) + 1 +
+               countPart(bytes(m_dateSpans[2]));
     }
-    return countPart(tagBytes(GrabTable[size_t(index)].field));
+    return countPart(bytes(m_spans[size_t(index)]));
 }
 
 qsizetype PadFields::fieldLength(int index) const
@@ -153,7 +187,24 @@ qsizetype PadFields::decodedLength(int index) const
                   [this](QByteArrayView bytes) { return XmlText::decodedLength(bytes, m_utf8); });
 }
 
-QString PadFields::decode(const QByteArray &bytes) const
+bool PadFields::holdsCarriageReturn(int index) const
+{
+    if (index < 0 || index >= GrabCount)
+        return false;
+    if (index == GrabDateIndex) {
+        return std::any_of(m_dateSpans.begin(), m_dateSpans.end(),
+                           [this](const PadTag::Span &span) { return bytes(span).contains('\r'); });
+    }
+    return bytes(m_spans[size_t(index)]).contains('\r');
+}
+
+qsizetype PadFields::formLength(int index) const
+{
+    return length(index,
+                  [this](QByteArrayView bytes) { return XmlText::formLength(bytes, m_utf8); });
+}
+
+QString PadFields::decode(QByteArrayView bytes) const
 {
     // Fields are cut at ASCII '>' and '<', so a slice of valid UTF-8 is valid UTF-8.
     return m_utf8 ? QString::fromUtf8(bytes) : fromWindows1252(bytes);

@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "pad/descriptionlanguages.h"
+#include "pad/padtag.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -21,6 +26,13 @@ struct GrabRow
 
 inline constexpr int GrabCount = 23;
 inline constexpr int GrabDateIndex = 5;
+// Buttons "45" to "Key": the fields that each language of a PAD file describes anew.
+inline constexpr int GrabFirstDescription = 6;
+inline constexpr int GrabLastDescription = 11;
+inline bool isDescriptionIndex(int index)
+{
+    return index >= GrabFirstDescription && index <= GrabLastDescription;
+}
 extern const std::array<GrabRow, GrabCount> GrabTable;
 
 // How a field is copied: exactly as the file writes it (a plain click), or decoded as a web
@@ -34,10 +46,28 @@ enum class FieldForm {
 class PadFields
 {
 public:
-    // Replaces PadText with the file's bytes, unchanged. Should memory run out (it
-    // throws std::bad_alloc), PadText stays as it was.
+    // Replaces PadText with the file's bytes, unchanged, and finds its languages; the
+    // language asked for with setLanguage is used when the new text has it. Should memory
+    // run out (it throws std::bad_alloc), PadText stays as it was.
     void setPadText(const QByteArray &text);
     const QByteArray &PadText() const { return m_text; }
+
+    // --- Description languages ------------------------------------------------------------
+    // The languages of PadText (see findDescriptionLanguages), named as the file spells
+    // them, in file order.
+    const QStringList &languages() const { return m_languageNames; }
+    // Asks for the language called name (matched without regard to case), for this text and
+    // every text set later; a text without it, or an empty name, uses its first language.
+    void setLanguage(const QString &name);
+    const QString &wantedLanguage() const { return m_wantedLanguage; }
+    // The language in use: its place in languages(), 0 also when the text has none.
+    int languageIndex() const { return m_languageIndex; }
+    // Its name; empty when the text has no language.
+    QString languageName() const;
+    // Whether description button index copies the empty text because the language in use,
+    // other than the first, has no such element. With the first language the buttons copy
+    // what the whole text holds, as a file of one language does.
+    bool missingInLanguage(int index) const;
 
     // The bytes between the first opening tag <tagName> and the first closing tag
     // </tagName> of PadText, tag names matched without regard to case (ASCII letters);
@@ -52,14 +82,22 @@ public:
     // UTF-8, else as Windows-1252. In the Decoded form the XML escapes are undone too, in
     // each part of the release date on its own.
     QString fieldText(int index, FieldForm form = FieldForm::AsWritten) const;
-    QString decode(const QByteArray &bytes) const;
+    QString decode(QByteArrayView bytes) const;
+    // One part of the release date (0 month, 1 day, 2 year) as its own field.
+    QString datePart(int part, FieldForm form) const;
     // How many characters (code points) fieldText(index) and fieldText(index,
     // FieldForm::Decoded) have, counted on the bytes in place: a field of a large file is
     // neither copied nor decoded to be counted. Decoding never lengthens a field and
-    // shortens every field it changes, so the two counts differ exactly when a Shift+click
-    // would copy another text.
+    // shortens every field it changes but for a lone CR that becomes LF, so the two counts
+    // differ when a Shift+click would copy another text.
     qsizetype fieldLength(int index) const;
     qsizetype decodedLength(int index) const;
+    // Whether fieldText(index) holds a CR: a Shift+click ends its lines with LF instead,
+    // which for a lone CR changes the text without shortening it.
+    bool holdsCarriageReturn(int index) const;
+    // How long a web form finds fieldText(index, FieldForm::Decoded): the UTF-16 units that
+    // maxlength counts (see XmlText::formLength), also counted in place.
+    qsizetype formLength(int index) const;
 
     // The action of grab button index: clears the clipboard, then writes the field's
     // text in the given form to it (also when empty). An index outside the table leaves
@@ -67,7 +105,8 @@ public:
     void GrabField(int index, Clipboard &clipboard, FieldForm form = FieldForm::AsWritten) const;
 
 private:
-    QByteArrayView tagBytes(QByteArrayView tagName) const; // GetPadTag's bytes, in place
+    QByteArrayView bytes(const PadTag::Span &span) const; // a field's bytes, in place
+    void chooseLanguage();
     // countPart applied to the field's bytes (to each part of the release date, with one
     // character for each separator); 0 for an index outside the table.
     template <typename CountPart> qsizetype length(int index, CountPart countPart) const;
@@ -75,4 +114,13 @@ private:
     QByteArray m_text;
     QByteArray m_lower; // PadText with ASCII letters lower-cased, made once per text
     bool m_utf8 = true;
+    QList<DescriptionLanguage> m_languages;
+    QStringList m_languageNames;
+    // Where each field of the grab table lies (the descriptions in the language in use),
+    // the same for the whole text, and the three parts of the release date.
+    std::array<PadTag::Span, GrabCount> m_spans{};
+    std::array<PadTag::Span, GrabCount> m_fileWideSpans{};
+    std::array<PadTag::Span, 3> m_dateSpans{};
+    QString m_wantedLanguage;
+    int m_languageIndex = 0;
 };

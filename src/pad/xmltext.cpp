@@ -155,12 +155,64 @@ template <typename View, typename Sink> void walk(View raw, Sink &sink)
     sink.kept(kept, raw.size());
 }
 
+// text with each CRLF and each lone CR made one LF, in one pass.
+QString withLineFeeds(QStringView text)
+{
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *dst = out.data();
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r') {
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                continue; // the LF that follows stands for both
+            dst[n++] = u'\n';
+        } else {
+            dst[n++] = text[i];
+        }
+    }
+    out.truncate(n);
+    return out;
+}
+
+// How many CRLF pairs bytes hold: each becomes one LF.
+qsizetype lineBreakPairs(QByteArrayView bytes)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i + 1 < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && bytes[i + 1] == '\n')
+            ++n;
+    }
+    return n;
+}
+
+// The UTF-16 units of bytes as they stand: a UTF-8 character of four bytes (beyond U+FFFF)
+// takes two; a Windows-1252 byte one.
+qsizetype utf16Units(QByteArrayView bytes, bool utf8)
+{
+    if (!utf8)
+        return bytes.size();
+    qsizetype n = 0;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b & 0xC0) != 0x80)
+            n += b >= 0xF0 ? 2 : 1;
+    }
+    return n;
+}
+
 } // namespace
 
 namespace XmlText {
 
 QString decoded(QStringView raw)
 {
+    // An XML reader ends lines with LF before it reads any markup. Neither CR nor LF is
+    // part of an escape, so the escapes stay where they were.
+    QString lineEnds;
+    if (raw.contains(u'\r')) {
+        lineEnds = withLineFeeds(raw);
+        raw = lineEnds;
+    }
     // Most fields hold neither escape: hand them back as they are.
     if (!raw.contains(u'&') && !raw.contains(u"<![CDATA["))
         return raw.toString();
@@ -194,7 +246,8 @@ qsizetype decodedLength(QByteArrayView raw, bool utf8)
         qsizetype n = 0;
         void kept(qsizetype from, qsizetype to)
         {
-            n += characters(raw.sliced(from, to - from), utf8);
+            const QByteArrayView run = raw.sliced(from, to - from);
+            n += characters(run, utf8) - lineBreakPairs(run);
         }
         void character(char32_t) { ++n; }
     } counter{raw, utf8};
@@ -202,4 +255,34 @@ qsizetype decodedLength(QByteArrayView raw, bool utf8)
     return counter.n;
 }
 
+qsizetype formLength(QByteArrayView raw, bool utf8)
+{
+    struct Counter
+    {
+        QByteArrayView raw;
+        bool utf8;
+        qsizetype n = 0;
+        bool afterCr = false; // the last character was a CR written as a reference
+        void kept(qsizetype from, qsizetype to)
+        {
+            if (from == to)
+                return;
+            const QByteArrayView run = raw.sliced(from, to - from);
+            n += utf16Units(run, utf8) - lineBreakPairs(run);
+            // The run starts with a line break, which follows that CR: a form counts the
+            // pair once.
+            if (afterCr && (run.front() == '\n' || run.front() == '\r'))
+                --n;
+            afterCr = false;
+        }
+        void character(char32_t c)
+        {
+            if (!(afterCr && c == U'\n'))
+                n += c > 0xFFFF ? 2 : 1;
+            afterCr = c == U'\r';
+        }
+    } counter{raw, utf8};
+    walk(raw, counter);
+    return counter.n;
+}
 } // namespace XmlText

@@ -20,13 +20,22 @@ namespace XmlText {
 // return; surrogates; U+FFFE and U+FFFF; anything beyond U+10FFFF), since a form that
 // received such a character would drop it or refuse the text. Each escape is undone once:
 // "&amp;amp;" gives "&amp;".
+//
+// Line ends are made what an XML reader makes them before anything else: CRLF and a lone CR
+// become LF. A CR written as "&#13;" is a character reference and stays a CR.
 QString decoded(QStringView raw);
 
 // How many characters (code points) decoded() would give for a field's bytes (UTF-8, or
 // one byte a character), counted without decoding them. Every escape is longer than the
-// one character it stands for, and a CDATA section's markers fall away, so decoding changes
-// a text exactly when this is less than characters(raw, utf8).
+// one character it stands for, a CDATA section's markers fall away and a CRLF becomes one
+// LF, so decoding changes a text exactly when this is less than characters(raw, utf8) or
+// raw holds a CR (a lone CR becomes LF without shortening the text).
 qsizetype decodedLength(QByteArrayView raw, bool utf8);
+
+// How long a web form finds decoded() of a field's bytes, counted without decoding them: the
+// UTF-16 code units that maxlength counts, a line break of CR and LF counting once (see
+// FormLength::units).
+qsizetype formLength(QByteArrayView raw, bool utf8);
 
 // How many characters (code points) the bytes hold as they stand: UTF-8 when utf8, else one
 // byte a character (Windows-1252).

@@ -25,6 +25,10 @@ const QByteArray KeyPadBar = QByteArrayLiteral("LocalPadsForm");
 const QByteArray KeyClipBar = QByteArrayLiteral("ClipboardTextForm");
 const QByteArray KeyClipVisible = QByteArrayLiteral("ClipboardTextFormVisible");
 const QByteArray KeyDockForms = QByteArrayLiteral("DockForms");
+const QByteArray SectionDescriptions = QByteArrayLiteral("Descriptions");
+const QByteArray KeyLanguage = QByteArrayLiteral("Language");
+// A language's name is one word of a PAD file's element; far more than any needs.
+constexpr int LanguageBufferSize = 256;
 
 QByteArray positionText(double twips)
 {
@@ -100,6 +104,25 @@ void RestoreSettings(BarPlacement &placement, const QString &iniPath, const Prof
         SectionDocking, KeyDockForms, QByteArrayLiteral("False"), ValueBufferSize, iniPath));
     placement.state.DockForms = dock.value_or(false);
     placement.ApplyDocking();
+}
+
+QString ReadDescriptionLanguage(const QString &iniPath)
+{
+    return ReadDescriptionLanguage(iniPath, ProfileAccess::system());
+}
+
+QString ReadDescriptionLanguage(const QString &iniPath, const ProfileAccess &profile)
+{
+    return QString::fromUtf8(
+               profile.read(SectionDescriptions, KeyLanguage, {}, LanguageBufferSize, iniPath))
+        .trimmed();
+}
+
+QList<ProfileValue> descriptionRows(const QString &language)
+{
+    if (language.isEmpty())
+        return {};
+    return {{SectionDescriptions, KeyLanguage, language.toUtf8()}};
 }
 
 QList<ProfileValue> rows(const BarPlacement &placement)

@@ -46,6 +46,14 @@ void RestoreSettings(BarPlacement &placement, const QString &iniPath,
 bool writeRows(const QList<ProfileValue> &rows, const QString &iniPath,
                const ProfileAccess &profile = ProfileAccess::system());
 
+// The description language the user chose, by name (section "Descriptions", key
+// "Language"); empty when none was ever chosen. A section of its own, after the six rows.
+QString ReadDescriptionLanguage(const QString &iniPath);
+QString ReadDescriptionLanguage(const QString &iniPath, const ProfileAccess &profile);
+// The row that keeps language, to follow the six rows of a save; none while it is empty,
+// so a file of someone who never chose stays as it was.
+QList<ProfileValue> descriptionRows(const QString &language);
+
 // Writes the six rows of placement, as writeRows.
 bool SaveSettings(const BarPlacement &placement, const QString &iniPath,
                   const ProfileAccess &profile = ProfileAccess::system());

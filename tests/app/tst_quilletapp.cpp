@@ -163,6 +163,7 @@ private slots:
     void lastFileReopened_data();
     void lastFileReopened();
     void clickPastesThroughTheMenuOption();
+    void descriptionLanguageKeptInSettings();
 };
 
 void TestQuilletApp::secondInstanceEndsAtOnce()
@@ -689,6 +690,38 @@ void TestQuilletApp::clickPastesThroughTheMenuOption()
     const QByteArray ini = p.readIni();
     QVERIFY2(ini.startsWith(SixRows), ini.constData());
     QVERIFY2(ini.contains("[Fill]\r\nPasteOnClick=True\r\nCopyDecoded=True\r\n"), ini.constData());
+}
+
+void TestQuilletApp::descriptionLanguageKeptInSettings()
+{
+    Program p;
+    p.writeIni(SixRows + "[Descriptions]\r\nLanguage=german\r\n");
+    QVERIFY(QDir().mkpath(p.padsFolder()));
+    QFile file(p.padsFolder() + QStringLiteral("/a.xml"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<Program_Descriptions><English><Char_Desc_45>Short</Char_Desc_45></English>"
+               "<German><Char_Desc_45>Kurz</Char_Desc_45></German></Program_Descriptions>");
+    file.close();
+    QVERIFY(p.start());
+
+    // The stored choice serves the file that has the language.
+    emit p.pad()->cmbLocalPADs()->activated(0);
+    QTest::mouseClick(p.pad()->lblGrab(6), Qt::LeftButton);
+    QCOMPARE(p.clipboard.content, std::optional<QString>(QStringLiteral("Kurz")));
+
+    // Another choice from the menu is copied from at once and kept at closing.
+    QMenu *languages = p.pad()->mnuDescriptionLanguage();
+    QVERIFY(languages->isEnabled());
+    QCOMPARE(languages->actions().size(), 2);
+    QVERIFY(languages->actions().at(1)->isChecked());
+    languages->actions().at(0)->trigger();
+    QTest::mouseClick(p.pad()->lblGrab(6), Qt::LeftButton);
+    QCOMPARE(p.clipboard.content, std::optional<QString>(QStringLiteral("Short")));
+    p.pad()->mnuExit()->trigger();
+    // In a section of its own (the last file loaded has one after it).
+    QVERIFY2(p.readIni().contains("\r\n[Descriptions]\r\nLanguage=English\r\n"),
+             p.readIni().constData());
+    QVERIFY(p.readIni().startsWith(SixRows.left(SixRows.indexOf("[Form Status]"))));
 }
 
 QTEST_MAIN(TestQuilletApp)

@@ -9,6 +9,7 @@
 #include "platform/twips.h"
 #include "platform/x11/windowhints.h"
 
+#include <QStandardItemModel>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
@@ -171,11 +172,26 @@ struct Bar
         file.write(content);
     }
 
+    // The entries that can be chosen.
     QStringList entries() const
     {
         QStringList names;
-        for (int i = 0; i < bar->cmbLocalPADs()->count(); ++i)
-            names << bar->cmbLocalPADs()->itemText(i);
+        const auto *model = qobject_cast<QStandardItemModel *>(bar->cmbLocalPADs()->model());
+        for (int i = 0; i < bar->cmbLocalPADs()->count(); ++i) {
+            if (model->item(i)->isEnabled())
+                names << bar->cmbLocalPADs()->itemText(i);
+        }
+        return names;
+    }
+    // The entries that cannot be chosen.
+    QStringList hints() const
+    {
+        QStringList names;
+        const auto *model = qobject_cast<QStandardItemModel *>(bar->cmbLocalPADs()->model());
+        for (int i = 0; i < bar->cmbLocalPADs()->count(); ++i) {
+            if (!model->item(i)->isEnabled())
+                names << bar->cmbLocalPADs()->itemText(i);
+        }
         return names;
     }
 
@@ -253,6 +269,10 @@ private slots:
     void dropAddsAndLoadsFirst();
     void dropFailureIsReported();
     void accessibleNames();
+    void descriptionLanguageMenu();
+    void formCountsEmojiTwice_data();
+    void formCountsEmojiTwice();
+    void ruleMarks();
     void captionsFitAtEachDpi_data();
     void captionsFitAtEachDpi();
     void captionsFitAtScreenScale();
@@ -386,6 +406,7 @@ void TestFrmLocalPADs::contextMenuItems()
         QStringLiteral("mnuFillOrdersItem=Fill Orders"),
         QStringLiteral("-"),
         QStringLiteral("mnuOpenLocalPADs=Open Local PADs Folder"),
+        QStringLiteral("mnuDescriptionLanguage=Description Language"),
         QStringLiteral("-"),
         QStringLiteral("mnuHelp=Help"),
         QStringLiteral("mnuAbout=About"),
@@ -429,6 +450,21 @@ void TestFrmLocalPADs::missingFolderIsMadeSilently()
     QVERIFY(QFileInfo(b.padsFolder()).isDir());
     QVERIFY(b.entries().isEmpty());
     QVERIFY(b.desktop.messages.isEmpty());
+
+    // The empty list says how to fill it, with one entry that cannot be chosen and copies
+    // nothing when activated anyway.
+    QCOMPARE(b.hints(), QStringList{LocalPads::EmptyListHint});
+    QVERIFY(b.hints().first().contains(u"Open Local PADs Folder"_qs));
+    QVERIFY(b.hints().first().contains(u"drop"_qs));
+    emit b.bar->cmbLocalPADs()->activated(0);
+    QVERIFY(b.bar->lblLocalPADs()->text().isEmpty());
+    QVERIFY(!b.bar->lblGrab(3)->isEnabled());
+
+    // Once a file is there, the hint goes.
+    b.write(QStringLiteral("a.xml"), padFile("A"));
+    b.dropDown();
+    QCOMPARE(b.entries(), QStringList{QStringLiteral("a.xml")});
+    QVERIFY(b.hints().isEmpty());
 }
 
 void TestFrmLocalPADs::plainFileNamedLocalPadsIsReportedAndListKept()
@@ -848,8 +884,11 @@ void TestFrmLocalPADs::toolTips()
     QCOMPARE(b.bar->lblGrab(3)->toolTip(), QStringLiteral("Program_Name: 7 characters"));
     QCOMPARE(b.bar->lblGrab(6)->toolTip(), QStringLiteral("Char_Desc_45: 17 characters"));
     QCOMPARE(b.bar->lblGrab(4)->toolTip(), QStringLiteral("Program_Version: 1 character"));
-    // A character beyond the first 65,536 counts once, though it takes two UTF-16 units.
-    QCOMPARE(b.bar->lblGrab(7)->toolTip(), QStringLiteral("Char_Desc_80: 5 characters"));
+    // A character beyond the first 65,536 counts once, though it takes two UTF-16 units;
+    // a web form counts the units, and the tooltip says so.
+    QCOMPARE(b.bar->lblGrab(7)->toolTip(),
+             QStringLiteral("Char_Desc_80: 5 characters\nA web form counts it as 6 (an emoji "
+                            "counts twice)"));
     QCOMPARE(b.bar->lblGrab(5)->toolTip(),
              QStringLiteral("Program_Release_Month/Day/Year: 10 characters"));
     QCOMPARE(b.bar->lblGrab(8)->toolTip(), QStringLiteral("Char_Desc_250: 0 characters"));
@@ -1274,6 +1313,167 @@ void TestFrmLocalPADs::nameLabelClickWithoutDrag()
     QTest::mousePress(name, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseRelease(name, Qt::LeftButton, {}, QPoint(60, 5)); // a drag
     QCOMPARE(clicked.size(), 1);
+}
+
+void TestFrmLocalPADs::descriptionLanguageMenu()
+{
+    Bar b;
+    QMenu *menu = b.bar->mnuDescriptionLanguage();
+    QCOMPARE(menu->objectName(), u"mnuDescriptionLanguage"_qs);
+    QCOMPARE(menu->title(), u"Description Language"_qs);
+    QVERIFY(!menu->isEnabled());
+    QVERIFY(menu->actions().isEmpty());
+
+    QFile three(qEnvironmentVariable("QUILLET_TEST_DATA") + u"/pad/threelanguages.xml"_qs);
+    QVERIFY(three.open(QIODevice::ReadOnly));
+    b.write(u"one.xml"_qs, padFile("One"));
+    b.write(u"three.xml"_qs, three.readAll());
+
+    // One language: listed, checked, but nothing to choose.
+    b.choose(u"one.xml"_qs);
+    QVERIFY(!menu->isEnabled());
+    b.choose(u"three.xml"_qs);
+    QVERIFY(menu->isEnabled());
+    QStringList names;
+    for (const QAction *action : menu->actions())
+        names << action->text() + (action->isChecked() ? u" *"_qs : QString());
+    QCOMPARE(names, (QStringList{u"English *"_qs, u"German"_qs, u"FRENCH"_qs}));
+    QVERIFY(b.bar->lblLocalPADs()->toolTip().contains(u"Description language: English"_qs));
+    QVERIFY(!b.bar->lblGrab(11)->toolTip().contains(u"Missing"_qs));
+
+    QSignalSpy chosen(b.bar.get(), &FrmLocalPADs::descriptionLanguageChosen);
+    menu->actions().at(2)->trigger();
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().first().toString(), u"FRENCH"_qs);
+    QVERIFY(menu->actions().at(2)->isChecked());
+    QVERIFY(b.bar->lblLocalPADs()->toolTip().contains(u"Description language: FRENCH"_qs));
+    // Tooltips follow the choice: French has no keywords.
+    QVERIFY(b.bar->lblGrab(11)->toolTip().contains(u"Missing in FRENCH"_qs));
+    QVERIFY(!b.bar->lblGrab(6)->toolTip().contains(u"Missing"_qs));
+    QTest::mouseClick(b.bar->lblGrab(6), Qt::LeftButton);
+    QCOMPARE(b.clipboard.content, std::optional<QString>(u"Un sablier pour le bureau"_qs));
+}
+
+void TestFrmLocalPADs::formCountsEmojiTwice_data()
+{
+    QTest::addColumn<QByteArray>("text"); // of Char_Desc_45
+    QTest::addColumn<bool>("over");
+    QTest::addColumn<QString>("toolTip");
+
+    const QByteArray smile = "\xF0\x9F\x98\x80"; // U+1F600, two UTF-16 units
+    // The case: 45 characters with two emoji are 47 units, and a form of
+    // maxlength 45 would cut the text.
+    QTest::newRow("45 characters, two emoji")
+        << QByteArray(43, 'a') + smile + smile << true
+        << u"Char_Desc_45: 45 characters\nA web form counts it as 47 (an emoji counts twice)\n"
+           u"2 characters over the limit of 45"_qs;
+    QTest::newRow("43 characters, one emoji")
+        << QByteArray(42, 'a') + smile << false
+        << u"Char_Desc_45: 43 characters\nA web form counts it as 44 (an emoji counts twice)"_qs;
+    // Line breaks as a form counts them: CRLF once (and a finding, since the 45 is one
+    // line).
+    QTest::newRow("CRLF counts once")
+        << QByteArray(22, 'a') + "\r\n" + QByteArray(22, 'b') << false
+        << u"Char_Desc_45: 46 characters\nShift+click copies it decoded: 45 characters\n"
+           u"PAD rule broken: One line: the 45 description holds a line break"_qs;
+    // A lone CR becomes LF: the decoded copy differs at the same length.
+    QTest::newRow("lone CR")
+        << QByteArray(22, 'a') + "\r" + QByteArray(22, 'b') << false
+        << u"Char_Desc_45: 45 characters\nShift+click copies it decoded: 45 characters\n"
+           u"PAD rule broken: One line: the 45 description holds a line break"_qs;
+}
+
+void TestFrmLocalPADs::formCountsEmojiTwice()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, over);
+    QFETCH(QString, toolTip);
+
+    Bar b;
+    b.write(u"a.xml"_qs, padFile("A", "<Char_Desc_45>" + text + "</Char_Desc_45>"));
+    b.bar->LoadLocalPadList();
+    b.choose(u"a.xml"_qs);
+    auto *button = qobject_cast<GrabButton *>(b.bar->lblGrab(6));
+    QCOMPARE(button->isOverLimit(), over);
+    QCOMPARE(button->toolTip(), toolTip);
+    // The copy is never cut; a Shift+click ends its lines with LF.
+    QTest::mouseClick(button, Qt::LeftButton, Qt::ShiftModifier);
+    QCOMPARE(b.clipboard.content,
+             std::optional<QString>(
+                 QString::fromUtf8(text).replace(u"\r\n"_qs, u"\n"_qs).replace(u'\r', u'\n')));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(b.clipboard.content, std::optional<QString>(QString::fromUtf8(text)));
+}
+
+void TestFrmLocalPADs::ruleMarks()
+{
+    Bar b;
+    b.write(u"a.xml"_qs,
+            padFile("A", "<Program_Version>v 1</Program_Version>"
+                         "<Company_WebSite_URL>www.example.org</Company_WebSite_URL>"));
+    b.bar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b.bar.get()));
+    // Nothing loaded: nothing marked.
+    for (int i = 0; i < GrabCount; ++i)
+        QVERIFY(!b.bar->lblGrab(i)->isRuleBroken());
+
+    b.bar->LoadLocalPadList();
+    b.choose(u"a.xml"_qs);
+    GrabButton *version = b.bar->lblGrab(4);
+    GrabButton *site = b.bar->lblGrab(2);
+    GrabButton *title = b.bar->lblGrab(3);
+    QVERIFY(version->isRuleBroken());
+    QVERIFY(site->isRuleBroken());
+    QVERIFY(!title->isRuleBroken());
+    // Not the over-limit mark: the caption keeps its colour.
+    QVERIFY(!version->isOverLimit());
+    QCOMPARE(version->palette().color(QPalette::Inactive, QPalette::WindowText), QColor(Qt::black));
+    QVERIFY(version->toolTip().endsWith(
+        u"\nPAD rule broken: Version: only letters, digits, '.', '_' and '-', at most 15 of them"_qs));
+    QVERIFY(site->toolTip().contains(u"PAD rule broken: Web address: not an absolute"_qs));
+
+    // The mark is a dotted line of its own colour at the bottom of the inside, where a
+    // caption never draws; a button without a finding has none.
+    // Counted on the button's picture as the bar shows it, with whatever lies over it.
+    const auto pixelsOnRow = [&b](GrabButton *label, int row, const QColor &colour) {
+        const QImage image =
+            static_cast<QWidget *>(b.bar.get())->grab(label->geometry()).toImage();
+        const int y = int(std::lround(row * label->devicePixelRatioF()));
+        int n = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += std::abs(c.red() - colour.red()) < 40 &&
+                 std::abs(c.green() - colour.green()) < 40 &&
+                 std::abs(c.blue() - colour.blue()) < 40;
+        }
+        return n;
+    };
+    const auto markPixels = [&pixelsOnRow](GrabButton *label) {
+        return pixelsOnRow(label, label->contentsRect().bottom(), GrabButton::ruleMarkColour());
+    };
+    QVERIFY(markPixels(version) >= 4);
+    QCOMPARE(markPixels(title), 0);
+
+    // A fill order's next-step mark over a marked button hides neither mark: its black bar
+    // along the foot, and the dots on it.
+    b.bar->setNextButton(4);
+    QVERIFY(markPixels(version) >= 4);
+    const int barRow = version->contentsRect().bottom() - 1;
+    QVERIFY(pixelsOnRow(version, barRow, Qt::black) >= version->width() / 2);
+
+    // The name's tooltip sums up the file's findings.
+    const QString nameTip = b.bar->lblLocalPADs()->toolTip();
+    QVERIFY2(nameTip.contains(u"PAD rules broken:\n"_qs), qPrintable(nameTip));
+    QVERIFY(nameTip.contains(u"\nVer: Version: "_qs));
+    QVERIFY(nameTip.contains(u"\nSite: Web address: "_qs));
+    QVERIFY(nameTip.contains(u"\nAuth: Required field: Company_Name is missing or empty"_qs));
+
+    // Mended on disk, the marks go.
+    b.write(u"a.xml"_qs, padFile("A", "<Program_Version>1.0</Program_Version>"));
+    b.bar->reloadPad();
+    QVERIFY(!version->isRuleBroken());
+    QCOMPARE(markPixels(version), 0);
+    QVERIFY(pixelsOnRow(version, barRow, Qt::black) >= version->width() / 2);
 }
 
 QTEST_MAIN(TestFrmLocalPADs)

@@ -75,7 +75,10 @@ for folder in "$uhome/.config/Quillet" "$uhome/.local/share/Quillet/Local PADs";
     [ -d "$folder" ] || fail "$folder was not made"
     [ "$(stat -c %U "$folder")" = "$user" ] || fail "$folder is not the user's"
 done
-note "bars shown, the user's folders made"
+# The new "Local PADs" got the installed example PAD file.
+cmp "$uhome/.local/share/Quillet/Local PADs/Quillet.xml" "$prefix/share/quillet/Quillet.xml" ||
+    fail "the example PAD file was not put into the new Local PADs"
+note "bars shown, the user's folders made, the example PAD file in Local PADs"
 
 # A second start for the same settings folder, with another environment (a runtime folder,
 # the config folder spelled with a separator at its end), is refused with the message.

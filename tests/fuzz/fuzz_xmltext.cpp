@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
-// XmlText on any bytes: decoded() and decodedLength() agree on every text, read as UTF-8 and
-// as one byte a character, and decoding shortens exactly the texts it changes.
+// XmlText on any bytes: decoded(), decodedLength() and formLength() agree on every text, read
+// as UTF-8 and as one byte a character, and decoding changes exactly the texts it shortens
+// or that hold a CR. Line ends follow XML's rule: decoding a text gives what decoding it
+// with CRLF and lone CRs made LF gives, so a CR in the decoded text was written as a
+// character reference.
 //
 // An input that starts with the byte 0xFF has the rest of it repeated to 32 KiB, a long
 // description, and decoded so: a decoder whose work grows faster than the text
 // (a search that starts again at every CDATA opening, say) runs past libFuzzer's per-input
 // -timeout on such an input, where a linear one takes milliseconds.
+#include "pad/formlength.h"
 #include "pad/xmltext.h"
 
 #include "fuzzcheck.h"
@@ -24,28 +28,47 @@ namespace {
 
 constexpr qsizetype LargeField = qsizetype(1) << 15;
 
+// raw with each CRLF and each lone CR made LF, as an XML reader ends lines before it reads
+// any markup.
+QString withLineFeeds(const QString &raw)
+{
+    QString out = raw;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return out;
+}
+
+// What holds for a field read as raw (from bytes, utf8 or one byte a character).
+void checkField(const QByteArray &bytes, const QString &raw, bool utf8)
+{
+    const QString decoded = XmlText::decoded(raw);
+    const qsizetype length = XmlText::decodedLength(bytes, utf8);
+    check(length == codePoints(decoded));
+    const qsizetype characters = XmlText::characters(bytes, utf8);
+    check(characters == codePoints(raw));
+    check(length <= characters);
+    const bool hasCr = raw.contains(QLatin1Char('\r'));
+    check((length < characters || hasCr) == (decoded != raw));
+    check(XmlText::formLength(bytes, utf8) == FormLength::units(decoded));
+
+    // The line-end rule comes before everything else, and only a reference gives a CR.
+    if (hasCr) {
+        const QString lineFeeds = withLineFeeds(raw);
+        check(XmlText::decoded(lineFeeds) == decoded);
+    }
+    if (decoded.contains(QLatin1Char('\r')))
+        check(decoded.count(QLatin1Char('\r')) <= raw.count(QStringLiteral("&#")));
+}
+
 void checkText(const QByteArray &bytes)
 {
     // As a UTF-8 field: only valid UTF-8 is counted as UTF-8 (a file that is not is read as
     // Windows-1252).
-    if (QByteArrayView(bytes).isValidUtf8()) {
-        const QString raw = QString::fromUtf8(bytes);
-        const QString decoded = XmlText::decoded(raw);
-        const qsizetype length = XmlText::decodedLength(bytes, true);
-        check(length == codePoints(decoded));
-        const qsizetype characters = XmlText::characters(bytes, true);
-        check(characters == codePoints(raw));
-        check(length <= characters);
-        check((length < characters) == (decoded != raw));
-    }
+    if (QByteArrayView(bytes).isValidUtf8())
+        checkField(bytes, QString::fromUtf8(bytes), true);
     // One byte a character: Latin-1 stands in for Windows-1252 here, both one character a
     // byte and the same on every byte that an escape is made of.
-    const QString raw = QString::fromLatin1(bytes);
-    const QString decoded = XmlText::decoded(raw);
-    const qsizetype length = XmlText::decodedLength(bytes, false);
-    check(length == codePoints(decoded));
-    check(XmlText::characters(bytes, false) == bytes.size());
-    check((length < bytes.size()) == (decoded != raw));
+    checkField(bytes, QString::fromLatin1(bytes), false);
 }
 
 } // namespace

@@ -31,6 +31,7 @@ expected=(
     "usr/share/doc/quillet/Quillet Help.html"
     usr/share/doc/quillet/copyright
     usr/share/doc/quillet/changelog.gz
+    usr/share/quillet/Quillet.xml
 )
 sizes=(16 22 24 32 48 64 128 256)
 for size in "${sizes[@]}"; do

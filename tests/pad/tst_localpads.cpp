@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "platform/appinfo.h"
 #include "platform/files.h"
 #include "support/fakedesktop.h"
 #include "pad/localpads.h"
@@ -99,6 +100,9 @@ private slots:
     void folderCannotBeListed_data();
     void folderCannotBeListed();
     void usersDataFolder();
+    void exampleOnlyInANewFolder_data();
+    void exampleOnlyInANewFolder();
+    void exampleFilesFollowTheProgram();
 
     void loadReadsTheChosenFile();
     void loadFailureIsReported_data();
@@ -351,6 +355,99 @@ void TestLocalPads::usersDataFolder()
     QCOMPARE(pads.LoadLocalPadList(), std::nullopt);
     QCOMPARE(desktop.messages.size(), 1);
     QVERIFY(isFolderReport(desktop.messages.first()));
+}
+
+void TestLocalPads::exampleOnlyInANewFolder_data()
+{
+    QTest::addColumn<QString>("before"); // "none", "empty", "file" or "plain file"
+    QTest::addColumn<bool>("firstExample");
+    QTest::addColumn<bool>("secondExample");
+    QTest::addColumn<bool>("copyFails");
+    QTest::addColumn<bool>("byDrop"); // the folder is made by a drop instead of the list
+    QTest::addColumn<QStringList>("expected");
+
+    const QString example = u"Quillet.xml"_qs;
+    QTest::newRow("new folder gets the example")
+        << u"none"_qs << true << true << false << false << QStringList{example};
+    QTest::newRow("first place missing, second serves")
+        << u"none"_qs << false << true << false << false << QStringList{example};
+    QTest::newRow("no example anywhere")
+        << u"none"_qs << false << false << false << false << QStringList();
+    QTest::newRow("copy fails silently")
+        << u"none"_qs << true << true << true << false << QStringList();
+    QTest::newRow("folder made by a drop")
+        << u"none"_qs << true << false << false << true << QStringList{u"mine.xml"_qs, example};
+    // Never later: a folder that is there, even empty, is the user's.
+    QTest::newRow("empty folder stays empty")
+        << u"empty"_qs << true << true << false << false << QStringList();
+    QTest::newRow("folder with a file")
+        << u"file"_qs << true << true << false << false << QStringList{u"mine.xml"_qs};
+    QTest::newRow("plain file in the way")
+        << u"plain file"_qs << true << true << false << false << QStringList();
+}
+
+void TestLocalPads::exampleOnlyInANewFolder()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, firstExample);
+    QFETCH(bool, secondExample);
+    QFETCH(bool, copyFails);
+    QFETCH(bool, byDrop);
+    QFETCH(QStringList, expected);
+
+    const QString first = m_dir->path() + u"/share1/Quillet.xml"_qs;
+    const QString second = m_dir->path() + u"/share2/Quillet.xml"_qs;
+    QVERIFY(QDir().mkpath(m_dir->path() + u"/share1"_qs));
+    QVERIFY(QDir().mkpath(m_dir->path() + u"/share2"_qs));
+    if (firstExample)
+        QVERIFY(writeFile(first, "first example"));
+    if (secondExample)
+        QVERIFY(writeFile(second, "second example"));
+    if (before == u"empty"_qs || before == u"file"_qs)
+        QVERIFY(QDir().mkdir(m_padFolder));
+    if (before == u"file"_qs)
+        QVERIFY(writeFile(m_padFolder + u"/mine.xml"_qs, "mine"));
+    if (before == u"plain file"_qs)
+        QVERIFY(writeFile(m_padFolder, "in the way"));
+
+    FakeDesktop desktop(m_dir->path());
+    if (copyFails)
+        desktop.failCopy.insert(firstExample ? first : second, u"No space left on device"_qs);
+    LocalPads pads(desktop);
+    pads.setExampleFiles({first, second});
+    if (byDrop)
+        QCOMPARE(pads.addPads({dropFile(u"mine.xml"_qs, "mine")}), QStringList{u"mine.xml"_qs});
+    const std::optional<QStringList> list = shownNames(pads.LoadLocalPadList());
+    if (before == u"plain file"_qs) {
+        QVERIFY(!list);
+        QCOMPARE(Files::readWholeFile(m_padFolder).bytes, QByteArray("in the way"));
+        return;
+    }
+    QCOMPARE(list, std::optional<QStringList>(expected));
+    if (expected.contains(u"Quillet.xml"_qs)) {
+        QCOMPARE(Files::readWholeFile(m_padFolder + u"/Quillet.xml"_qs).bytes,
+                 QByteArray(firstExample ? "first example" : "second example"));
+    }
+    QVERIFY(desktop.messages.isEmpty());
+
+    // Deleted by the user, the example does not come back.
+    QFile::remove(m_padFolder + u"/Quillet.xml"_qs);
+    expected.removeAll(u"Quillet.xml"_qs);
+    QCOMPARE(shownNames(pads.LoadLocalPadList()), std::optional<QStringList>(expected));
+}
+
+void TestLocalPads::exampleFilesFollowTheProgram()
+{
+    // Relative to the program folder first, where a build and a package put it.
+    FakeDesktop desktop(u"/opt/quillet/bin"_qs);
+    LocalPads pads(desktop);
+    const QStringList files = pads.exampleFiles();
+    QCOMPARE(files.size(), 2);
+    QCOMPARE(files.first(),
+             QDir::cleanPath(u"/opt/quillet/bin/"_qs + AppInfo::ExampleFolderFromProgram +
+                             u"/Quillet.xml"_qs));
+    QCOMPARE(files.last(), AppInfo::InstalledExampleFolder + u"/Quillet.xml"_qs);
+    QVERIFY(files.first().endsWith(u"/share/quillet/Quillet.xml"_qs));
 }
 
 void TestLocalPads::loadReadsTheChosenFile()

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "pad/formlength.h"
 #include "pad/xmltext.h"
 
 #include <QTest>
@@ -68,7 +69,7 @@ void TestXmlText::decoded_data()
     row("two sections", u"<![CDATA[one]]> &amp; <![CDATA[two]]>"_qs, u"one & two"_qs);
     row("nested-looking CDATA", u"<![CDATA[a<![CDATA[b]]>c]]>"_qs, u"a<![CDATA[bc]]>"_qs);
     row("empty CDATA", u"x<![CDATA[]]>y"_qs, u"xy"_qs);
-    row("CDATA over lines", u"<![CDATA[line one\r\nline two]]>"_qs, u"line one\r\nline two"_qs);
+    row("CDATA over lines", u"<![CDATA[line one\r\nline two]]>"_qs, u"line one\nline two"_qs);
     row("CDATA never closed", u"<![CDATA[open &amp; on"_qs, u"<![CDATA[open & on"_qs);
     row("CDATA in small letters", u"<![cdata[x]]>"_qs, u"<![cdata[x]]>"_qs);
     row("closing mark alone", u"a ]]> b"_qs, u"a ]]> b"_qs);
@@ -76,7 +77,20 @@ void TestXmlText::decoded_data()
     // Everything else stays as written.
     row("plain text", u"Quillet 1.0"_qs, u"Quillet 1.0"_qs);
     row("markup and comments", u"a <b>b</b> <!-- c -->"_qs, u"a <b>b</b> <!-- c -->"_qs);
-    row("blanks and line breaks", u"  a\r\n\tb  "_qs, u"  a\r\n\tb  "_qs);
+    row("blanks and line breaks", u"  a\n\tb  "_qs, u"  a\n\tb  "_qs);
+
+    // Line ends as an XML reader makes them, before anything else.
+    row("CRLF becomes LF", u"  a\r\n\tb  "_qs, u"  a\n\tb  "_qs);
+    row("lone CR becomes LF", u"a\rb\r"_qs, u"a\nb\n"_qs);
+    row("CR CR LF: two line ends", u"a\r\r\nb"_qs, u"a\n\nb"_qs);
+    row("LF CR: two line ends", u"a\n\rb"_qs, u"a\n\nb"_qs);
+    row("CR written as a reference stays", u"a&#13;b"_qs, u"a\rb"_qs);
+    row("CR reference before a CRLF", u"a&#13;\r\nb"_qs, u"a\r\nb"_qs);
+    row("CR and LF references", u"a&#xD;&#10;b"_qs, u"a\r\nb"_qs);
+    row("CR reference after CDATA", u"<![CDATA[a]]>&#13;\nb"_qs, u"a\r\nb"_qs);
+    row("CR before a CDATA section", u"a\r<![CDATA[\nb]]>"_qs, u"a\n\nb"_qs);
+    row("CRLF with entities", u"Smith &amp; Sons\r\nLtd"_qs, u"Smith & Sons\nLtd"_qs);
+    row("emoji take two units", u"a\U0001F600b&#x1F600;"_qs, u"a\U0001F600b\U0001F600"_qs);
     row("empty", QString(), QString());
     row("character beyond U+FFFF as written", u"\U0001F58B &amp;"_qs, u"\U0001F58B &"_qs);
 
@@ -111,16 +125,21 @@ void TestXmlText::decoded()
 
     // Counted on the field's bytes, without decoding them: how many characters (code points)
     // the decoded text has, and (as the grab buttons' tooltips tell) that decoding changes
-    // the text exactly when it makes it shorter.
+    // the text exactly when it makes it shorter or the text holds a CR.
     const QByteArray utf8 = raw.toUtf8();
     const qsizetype decodedLength = XmlText::decodedLength(utf8, true);
     QCOMPARE(decodedLength, qsizetype(expected.toUcs4().size()));
-    QCOMPARE(decodedLength < XmlText::characters(utf8, true), expected != raw);
+    QCOMPARE(decodedLength < XmlText::characters(utf8, true) || raw.contains(u'\r'),
+             expected != raw);
+    // And how long a web form finds the decoded text.
+    QCOMPARE(XmlText::formLength(utf8, true), FormLength::units(expected));
     // In a one-byte encoding every byte is a character.
     const QByteArray latin1 = raw.toLatin1();
     if (QString::fromLatin1(latin1) == raw) {
         QCOMPARE(XmlText::decodedLength(latin1, false), expected.toUcs4().size());
-        QCOMPARE(XmlText::decodedLength(latin1, false) < latin1.size(), expected != raw);
+        QCOMPARE(XmlText::formLength(latin1, false), FormLength::units(expected));
+        QCOMPARE(XmlText::decodedLength(latin1, false) < latin1.size() || raw.contains(u'\r'),
+                 expected != raw);
     }
 }
 

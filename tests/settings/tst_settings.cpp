@@ -41,6 +41,9 @@ private slots:
     void roundTrip();
     void tuckedBarsComeBackUntuckedAtHome();
     void utf16FileReadAndWrittenBack();
+    void descriptionLanguage_data();
+    void descriptionLanguage();
+    void descriptionLanguageSavedInItsOwnSection();
 
 private:
     void writeIni(const QByteArray &content) const;
@@ -619,6 +622,68 @@ void TestSettings::utf16FileReadAndWrittenBack()
     QString after = before;
     after.replace(QStringLiteral("LocalPadsForm=1500"), QStringLiteral("LocalPadsForm=795"));
     QCOMPARE(readIni(), inUtf16(after));
+}
+
+void TestSettings::descriptionLanguage_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("no file") << QByteArray() << QString();
+    QTest::newRow("no section") << QByteArray("[Docking Status]\nDockForms=True\n") << QString();
+    QTest::newRow("German") << QByteArray("[Descriptions]\nLanguage=German\n") << u"German"_qs;
+    QTest::newRow("section and key in any case, blanks")
+        << QByteArray("[descriptions]\r\n  LANGUAGE =  German \r\n") << u"German"_qs;
+    QTest::newRow("empty value") << QByteArray("[Descriptions]\nLanguage=\n") << QString();
+    // Longer than the seven characters of the six rows.
+    QTest::newRow("long name") << QByteArray("[Descriptions]\nLanguage=ChineseTraditional\n")
+                               << u"ChineseTraditional"_qs;
+    QTest::newRow("UTF-8 name") << QByteArray("[Descriptions]\nLanguage=Fran\xC3\xA7"
+                                              "ais\n")
+                                << QStringLiteral(u"Fran\u00E7ais");
+}
+
+void TestSettings::descriptionLanguage()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, expected);
+    if (!ini.isEmpty())
+        writeIni(ini);
+    QCOMPARE(Settings::ReadDescriptionLanguage(m_ini), expected);
+}
+
+void TestSettings::descriptionLanguageSavedInItsOwnSection()
+{
+    FakeBarHost host;
+    host.pad = {3600, 15690, 12000, 255};
+    host.clip = {5400, 127.5, 8400, 255};
+    host.clipVisible = true;
+    BarPlacement placement(host);
+    const QByteArray sixRows = "[Position Left]\n"
+                               "LocalPadsForm=3600\n"
+                               "ClipboardTextForm=5400\n"
+                               "[Position Top]\n"
+                               "LocalPadsForm=15690\n"
+                               "ClipboardTextForm=127.5\n"
+                               "[Form Status]\n"
+                               "ClipboardTextFormVisible=True\n"
+                               "[Docking Status]\n"
+                               "DockForms=False\n";
+
+    // Nothing chosen: the six rows alone, as before.
+    QCOMPARE(Settings::descriptionRows(QString()), QList<ProfileValue>());
+    QVERIFY(Settings::writeRows(Settings::rows(placement) + Settings::descriptionRows({}), m_ini));
+    QCOMPARE(readIni(), sixRows);
+
+    QVERIFY(Settings::writeRows(Settings::rows(placement) + Settings::descriptionRows(u"German"_qs),
+                                m_ini));
+    QCOMPARE(readIni(), sixRows + "[Descriptions]\nLanguage=German\n");
+    QCOMPARE(Settings::ReadDescriptionLanguage(m_ini), u"German"_qs);
+
+    // Another choice replaces the value in place.
+    QVERIFY(Settings::writeRows(
+        Settings::rows(placement) + Settings::descriptionRows(u"English"_qs), m_ini));
+    QCOMPARE(readIni(), sixRows + "[Descriptions]\nLanguage=English\n");
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

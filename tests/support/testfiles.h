@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+// The whole of a file a test needs; a missing one ends the test run with its path.
+inline QByteArray readTestFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return file.readAll();
+}
+
+// A fixture of tests/data, found through QUILLET_TEST_DATA (ctest sets it) or, run by
+// hand, where the test's target says (QUILLET_DEFAULT_TEST_DATA).
+inline QByteArray readTestData(const QString &relative)
+{
+    const QString root =
+        qEnvironmentVariable("QUILLET_TEST_DATA", QStringLiteral(QUILLET_DEFAULT_TEST_DATA));
+    return readTestFile(root + QLatin1Char('/') + relative);
+}
