@@ -1436,8 +1436,7 @@ void TestFrmLocalPADs::ruleMarks()
     // caption never draws; a button without a finding has none.
     // Counted on the button's picture as the bar shows it, with whatever lies over it.
     const auto pixelsOnRow = [&b](GrabButton *label, int row, const QColor &colour) {
-        const QImage image =
-            static_cast<QWidget *>(b.bar.get())->grab(label->geometry()).toImage();
+        const QImage image = static_cast<QWidget *>(b.bar.get())->grab(label->geometry()).toImage();
         const int y = int(std::lround(row * label->devicePixelRatioF()));
         int n = 0;
         for (int x = 0; x < image.width(); ++x) {
