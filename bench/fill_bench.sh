@@ -3,27 +3,31 @@
 # Filling a form, measured against a real GTK3 form (tests/e2e/gtkform.py) on a virtual X
 # display of its own (Xvfb with openbox), medians of RUNS, side by side in one run:
 #  1. a click on a grab button with Paste on Click on, to the text in the focused field;
-#  2. the same text pasted by xdotool's own Ctrl+V (the yardstick: what the paste costs
-#     without Quillet);
+#  2. the same text pasted by a Ctrl+V of its own (the yardstick: what the paste costs
+#     without Quillet), sent as the click is and, the way users script it, by xdotool;
 #  3. a press of the next-field key, to the field filled and the next field focused.
-# Each span runs from just before xdotool is started to the form's own time stamp of the
-# change (time.time() in the form, EPOCHREALTIME here: one clock), so xdotool's start is in
-# all three alike.
+# The click and the keys are sent by xtestdriver, one program for the whole run, which
+# prints the time just before it sends each input; a span runs from there to the form's own
+# time stamp of the change (time.time() in both: one clock). The xdotool row runs from just
+# before xdotool is started, so it holds that program's start.
 # Usage: fill_bench.sh BUILD_FOLDER [RUNS]
 set -uo pipefail
 
 BUILD=$(cd "${1:?usage: fill_bench.sh BUILD_FOLDER [RUNS]}" && pwd) || exit 1
 RUNS=${2:-20}
 BIN="$BUILD/src/quillet"
+DRIVER="$BUILD/bench/xtestdriver"
 HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../scripts/lib.sh
 . "$HERE/../scripts/lib.sh"
 # shellcheck source=../tests/e2e/fillforms.sh
 . "$HERE/../tests/e2e/fillforms.sh"
-[ -x "$BIN" ] || {
-    quillet_log "missing $BIN"
-    exit 1
-}
+for f in "$BIN" "$DRIVER"; do
+    [ -x "$f" ] || {
+        quillet_log "missing $f"
+        exit 1
+    }
+done
 
 TMP=$(mktemp -d /tmp/quillet-fillbench.XXXXXX)
 PIDS=()
@@ -66,6 +70,19 @@ form_start gtk "$STATE" 2 || exit 1
 PIDS+=("$FORM_PID")
 FORM=$FORM_WIN
 
+coproc DRIVE { exec "$DRIVER"; }
+PIDS+=("$DRIVE_PID")
+# drive COMMAND...: sends one command to xtestdriver; sets t0 to the time it sent it.
+drive() {
+    echo "$*" >&"${DRIVE[1]}"
+    read -r -t 10 t0 <&"${DRIVE[0]}" || {
+        quillet_log "xtestdriver did not answer"
+        exit 1
+    }
+}
+# Keysyms: Control_L, Alt_L, v, n.
+CTRL=0xffe3 ALT=0xffe9 KEY_V=0x76 KEY_N=0x6e
+
 now() { echo "${EPOCHREALTIME/,/.}"; }
 ms() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f\n", (b - a) * 1000 }'; }
 median() { sort -n | awk '{ v[NR] = $1 } END { m = int((NR + 1) / 2); print (NR % 2) ? v[m] : (v[m] + v[m + 1]) / 2 }'; }
@@ -89,38 +106,44 @@ wait_change() {
 
 : >"$TMP/click"
 : >"$TMP/ctrlv"
+: >"$TMP/xdotool"
 : >"$TMP/key"
 for ((run = 0; run < RUNS; run++)); do
     # 1. A click on Title.
     clear_form || exit 1
     xdotool mousemove --window "$BAR" "$TITLE_X" 8
-    t0=$(now)
-    xdotool click 1
+    drive click
     wait_change "$t0" form_is "$STATE" 0 "$TITLE" >>"$TMP/click" || {
         quillet_log "the click did not paste"
         exit 1
     }
-    # 2. The same text, with xdotool's Ctrl+V.
+    # 2. The same text, with a Ctrl+V of its own, then with xdotool's.
+    clear_form || exit 1
+    drive key "$CTRL" "$KEY_V"
+    wait_change "$t0" form_is "$STATE" 0 "$TITLE" >>"$TMP/ctrlv" || {
+        quillet_log "Ctrl+V did not paste"
+        exit 1
+    }
     clear_form || exit 1
     t0=$(now)
     xdotool key ctrl+v
-    wait_change "$t0" form_is "$STATE" 0 "$TITLE" >>"$TMP/ctrlv" || {
-        quillet_log "Ctrl+V did not paste"
+    wait_change "$t0" form_is "$STATE" 0 "$TITLE" >>"$TMP/xdotool" || {
+        quillet_log "xdotool's Ctrl+V did not paste"
         exit 1
     }
     # 3. The next-field key, from the first step (Auth, without an order).
     clear_form || exit 1
     xdotool key ctrl+alt+r
     sleep 0.2 # the restart key is handled before the next press
-    t0=$(now)
-    xdotool key ctrl+alt+n
+    drive key "$CTRL" "$ALT" "$KEY_N"
     wait_change "$t0" eval "form_is '$STATE' 0 '$AUTH' && form_focus_is '$STATE' 1" >>"$TMP/key" || {
         quillet_log "the next-field key did not fill the field"
         exit 1
     }
 done
 
-printf 'Filling a GTK3 form, medians of %d (ms, from xdotool started to the change in the form)\n' "$RUNS"
+printf 'Filling a GTK3 form, medians of %d (ms, from the input sent to the change in the form)\n' "$RUNS"
 printf '  click on a grab button -> text in the field:            %s\n' "$(median <"$TMP/click")"
-printf '  xdotool Ctrl+V (yardstick) -> text in the field:        %s\n' "$(median <"$TMP/ctrlv")"
+printf '  Ctrl+V (yardstick) -> text in the field:                %s\n' "$(median <"$TMP/ctrlv")"
+printf '  xdotool key ctrl+v, from its start -> text in the field: %s\n' "$(median <"$TMP/xdotool")"
 printf '  next-field key -> field filled, next field focused:     %s\n' "$(median <"$TMP/key")"
