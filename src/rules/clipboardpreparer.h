@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/clipboard.h"
+#include "platform/mailbox.h"
 #include "rules/clipboardview.h"
 #include "rules/textlayout.h"
 
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <variant>
 
 class TextMetrics;
 
@@ -39,6 +41,9 @@ Q_DECLARE_METATYPE(PreparedClipboardText)
 //
 // The comparison is with the text of the last result handed out (empty after a failure),
 // which is what the label shows once every result has been taken in order.
+//
+// Whatever crosses between threads (a read, the metrics, a text to free, a prepared
+// result) goes through a Mailbox; Qt's queued calls only wake the thread that takes it.
 class ClipboardPreparer : public QObject
 {
     Q_OBJECT
@@ -67,15 +72,31 @@ public:
     void retire(std::shared_ptr<const TextLayout> layout, QString text);
 
 signals:
-    // A prepared read, emitted on the preparing thread.
+    // A prepared read, emitted on the thread the preparer was made on (the
+    // user-interface thread), in the order they were prepared.
     void prepared(const PreparedClipboardText &result);
 
 private:
     class Worker;
+    // What the preparing thread is handed, in order: a read, new metrics, or a layout and
+    // text to free.
+    struct Retired
+    {
+        std::shared_ptr<const TextLayout> layout;
+        QString text;
+    };
+    using Job = std::variant<ClipboardText, MetricsFactory, Retired>;
+
+    void takePrepared();
 
     const Clipboard &m_clipboard;
     QThread m_thread;
     Worker *m_worker;
     // Set as the preparer goes, to cut a long layout short.
     std::atomic<bool> m_stopping{false};
+    // To the preparing thread; shared with the connection that puts the clipboard's reads
+    // in it from the clipboard's own thread.
+    std::shared_ptr<Mailbox<Job>> m_jobs;
+    // Back to this object's thread.
+    Mailbox<PreparedClipboardText> m_results;
 };

@@ -4,9 +4,12 @@
 #include <chrono>
 #include <thread>
 
-ThreadedClipboard::ThreadedClipboard(QObject *parent) : Clipboard(parent), m_emitter(new QObject)
+ThreadedClipboard::ThreadedClipboard(QObject *parent)
+    : Clipboard(parent), m_emitter(new QObject), m_results([this] {
+          QMetaObject::invokeMethod(
+              m_emitter, [this] { emitResults(); }, Qt::QueuedConnection);
+      })
 {
-    qRegisterMetaType<ClipboardText>();
     m_thread.setObjectName(QStringLiteral("fake clipboard"));
     m_emitter->moveToThread(&m_thread);
     m_thread.start();
@@ -14,6 +17,7 @@ ThreadedClipboard::ThreadedClipboard(QObject *parent) : Clipboard(parent), m_emi
 
 ThreadedClipboard::~ThreadedClipboard()
 {
+    m_results.close();
     m_thread.quit();
     m_thread.wait();
     delete m_emitter;
@@ -36,13 +40,15 @@ void ThreadedClipboard::report(quint64 change, const std::optional<QString> &tex
     while (latest < change && !m_latest.compare_exchange_weak(latest, change)) {
     }
     ++m_reported;
-    QMetaObject::invokeMethod(
-        m_emitter,
-        [this, result = ClipboardText{change, text, tooLarge}] {
-            emit textRead(result);
-            ++m_emitted;
-        },
-        Qt::QueuedConnection);
+    m_results.put(ClipboardText{change, text, tooLarge});
+}
+
+void ThreadedClipboard::emitResults()
+{
+    for (const ClipboardText &result : m_results.takeAll()) {
+        emit textRead(result);
+        ++m_emitted;
+    }
 }
 
 void ThreadedClipboard::flush()

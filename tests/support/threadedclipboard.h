@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/clipboard.h"
+#include "platform/mailbox.h"
 
 #include <QThread>
 
@@ -37,8 +38,11 @@ public:
     void flush();
 
 private:
+    void emitResults();
+
     QThread m_thread;
-    QObject *m_emitter; // lives on m_thread
+    QObject *m_emitter;               // lives on m_thread
+    Mailbox<ClipboardText> m_results; // to m_thread
     std::atomic<quint64> m_latest{0};
     std::atomic<int> m_reported{0};
     std::atomic<int> m_emitted{0};
