@@ -131,17 +131,15 @@ private:
 ClipboardPreparer::ClipboardPreparer(const Clipboard &clipboard, MetricsFactory metrics,
                                      QObject *parent)
     : QObject(parent), m_clipboard(clipboard), m_worker(new Worker(*this, std::move(metrics))),
-      m_jobs(std::make_shared<Mailbox<Job>>([worker = m_worker] {
-          QMetaObject::invokeMethod(
-              worker, [worker] { worker->takeJobs(); }, Qt::QueuedConnection);
-      })),
-      m_results([this] {
-          QMetaObject::invokeMethod(
-              this, [this] { takePrepared(); }, Qt::QueuedConnection);
-      })
+      m_jobs(std::make_shared<Mailbox<Job>>([this] { emit jobsWaiting(QPrivateSignal()); })),
+      m_results([this] { emit resultsWaiting(QPrivateSignal()); })
 {
     m_thread.setObjectName(QStringLiteral("clipboard preparer"));
     m_worker->moveToThread(&m_thread);
+    connect(this, &ClipboardPreparer::jobsWaiting, m_worker, &Worker::takeJobs,
+            Qt::QueuedConnection);
+    connect(this, &ClipboardPreparer::resultsWaiting, this, &ClipboardPreparer::takePrepared,
+            Qt::QueuedConnection);
     // Runs on the thread that emits, which may be the clipboard's own.
     connect(
         &clipboard, &Clipboard::textRead, this,
@@ -155,8 +153,7 @@ ClipboardPreparer::~ClipboardPreparer()
     m_stopping = true;
     m_jobs->close();
     QObject::disconnect(&m_clipboard, nullptr, this, nullptr);
-    m_thread.quit();
-    m_thread.wait();
+    m_thread.stop();
     delete m_worker;
 }
 

@@ -2,13 +2,13 @@
 #pragma once
 
 #include "platform/clipboard.h"
+#include "platform/joinedthread.h"
 #include "platform/mailbox.h"
 #include "rules/clipboardview.h"
 #include "rules/textlayout.h"
 
 #include <QMetaType>
 #include <QObject>
-#include <QThread>
 
 #include <atomic>
 #include <functional>
@@ -43,7 +43,8 @@ Q_DECLARE_METATYPE(PreparedClipboardText)
 // which is what the label shows once every result has been taken in order.
 //
 // Whatever crosses between threads (a read, the metrics, a text to free, a prepared
-// result) goes through a Mailbox; Qt's queued calls only wake the thread that takes it.
+// result) goes through a Mailbox; a queued signal without arguments, connected before the
+// thread starts, only wakes the thread that takes it.
 class ClipboardPreparer : public QObject
 {
     Q_OBJECT
@@ -75,6 +76,9 @@ signals:
     // A prepared read, emitted on the thread the preparer was made on (the
     // user-interface thread), in the order they were prepared.
     void prepared(const PreparedClipboardText &result);
+    // Wake-ups of the two threads' mailboxes; they carry nothing.
+    void jobsWaiting(QPrivateSignal);
+    void resultsWaiting(QPrivateSignal);
 
 private:
     class Worker;
@@ -90,7 +94,7 @@ private:
     void takePrepared();
 
     const Clipboard &m_clipboard;
-    QThread m_thread;
+    JoinedThread m_thread;
     Worker *m_worker;
     // Set as the preparer goes, to cut a long layout short.
     std::atomic<bool> m_stopping{false};

@@ -5,21 +5,21 @@
 #include <thread>
 
 ThreadedClipboard::ThreadedClipboard(QObject *parent)
-    : Clipboard(parent), m_emitter(new QObject), m_results([this] {
-          QMetaObject::invokeMethod(
-              m_emitter, [this] { emitResults(); }, Qt::QueuedConnection);
-      })
+    : Clipboard(parent), m_emitter(new QObject),
+      m_results([this] { emit resultsWaiting(QPrivateSignal()); })
 {
     m_thread.setObjectName(QStringLiteral("fake clipboard"));
     m_emitter->moveToThread(&m_thread);
+    connect(
+        this, &ThreadedClipboard::resultsWaiting, m_emitter, [this] { emitResults(); },
+        Qt::QueuedConnection);
     m_thread.start();
 }
 
 ThreadedClipboard::~ThreadedClipboard()
 {
     m_results.close();
-    m_thread.quit();
-    m_thread.wait();
+    m_thread.stop();
     delete m_emitter;
 }
 

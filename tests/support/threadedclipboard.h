@@ -2,9 +2,8 @@
 #pragma once
 
 #include "platform/clipboard.h"
+#include "platform/joinedthread.h"
 #include "platform/mailbox.h"
-
-#include <QThread>
 
 #include <atomic>
 #include <optional>
@@ -37,10 +36,14 @@ public:
     // Returns once every result reported so far has been emitted.
     void flush();
 
+signals:
+    // Wakes the clipboard's thread to emit what waits in m_results.
+    void resultsWaiting(QPrivateSignal);
+
 private:
     void emitResults();
 
-    QThread m_thread;
+    JoinedThread m_thread;
     QObject *m_emitter;               // lives on m_thread
     Mailbox<ClipboardText> m_results; // to m_thread
     std::atomic<quint64> m_latest{0};
