@@ -89,6 +89,32 @@ private:
     QCommandLineParser m_parser;
 };
 
+// An argument as an error message shows it: in quotes, on one line. Control characters and
+// line separators are written as escapes (\n, \t, \x1b, \u2028), so that an argument cannot
+// break the message over several lines or move the terminal's cursor.
+QString quoted(const QString &argument)
+{
+    QString shown = QStringLiteral("'");
+    for (const QChar c : argument) {
+        const auto category = c.category();
+        if (category != QChar::Other_Control && category != QChar::Separator_Line &&
+            category != QChar::Separator_Paragraph) {
+            shown += c;
+        } else if (c == u'\n') {
+            shown += QStringLiteral("\\n");
+        } else if (c == u'\r') {
+            shown += QStringLiteral("\\r");
+        } else if (c == u'\t') {
+            shown += QStringLiteral("\\t");
+        } else if (c.unicode() < 0x100) {
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
+        } else {
+            shown += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
+        }
+    }
+    return shown + QStringLiteral("'");
+}
+
 CommandLine failure(const QString &message)
 {
     CommandLine line;
@@ -123,21 +149,20 @@ CommandLine parseCommandLine(const QStringList &arguments)
         QStringList option{argument};
         bool taken = reader.read(option);
         if (reader.isPlain())
-            return failure(QStringLiteral("unexpected argument '") + argument +
-                           QStringLiteral("'"));
+            return failure(QStringLiteral("unexpected argument ") + quoted(argument));
         // An option that needs its value as the next argument, whatever that argument is.
         if (!taken && reader.lacksValue(argument)) {
             if (i + 1 >= arguments.size()) {
                 if (argument == AutostartSpelling)
                     return failure(QStringLiteral("option '--autostart' needs 'on' or 'off'"));
-                return failure(QStringLiteral("option '") + argument +
-                               QStringLiteral("' needs a value"));
+                return failure(QStringLiteral("option ") + quoted(argument) +
+                               QStringLiteral(" needs a value"));
             }
             option.append(arguments.at(++i));
             taken = reader.read(option);
         }
         if (!taken || !isSpelledRight(argument, reader.name()))
-            return failure(QStringLiteral("unknown option '") + argument + QStringLiteral("'"));
+            return failure(QStringLiteral("unknown option ") + quoted(argument));
 
         const QString name = reader.name();
         if (name == QLatin1String("h") || name == QLatin1String("help")) {
@@ -151,8 +176,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
         const QString value = reader.value();
         if (name == QLatin1String("autostart")) {
             if (value != QLatin1String("on") && value != QLatin1String("off"))
-                return failure(QStringLiteral("option '--autostart' takes 'on' or 'off', not '") +
-                               value + QStringLiteral("'"));
+                return failure(QStringLiteral("option '--autostart' takes 'on' or 'off', not ") +
+                               quoted(value));
             autostartGiven = true;
             line.autostart = value == QLatin1String("on");
         } else if (name == QLatin1String("display")) {

@@ -56,16 +56,23 @@ FrmClipboardText::FrmClipboardText(Clipboard &clipboard, QWidget *parent)
     m_lblClipboard->setGeometry(0, Twips::toPixels(75), m_picMask->width(), Twips::toPixels(195));
     passMouseEventsOn(m_lblClipboard);
 
-    const auto makeButton = [this](const char *name, const QPixmap &picture, double left) {
+    // A screen reader names each arrow by what it does.
+    const auto makeButton = [this](const char *name, const QString &does, const QPixmap &picture,
+                                   double left) {
         auto *button = new ImageButton(picture, this);
         button->setObjectName(QString::fromLatin1(name));
+        button->setAccessibleName(does);
         placeControl(button, left, 15, 195, 195);
         return button;
     };
-    m_imgLeftHome = makeButton("imgLeftHome", leftHomePixmap(), 6915);
-    m_imgLeft = makeButton("imgLeft", leftPixmap(), 7130);
-    m_imgRight = makeButton("imgRight", rightPixmap(), 7345);
-    m_imgRightHome = makeButton("imgRightHome", rightHomePixmap(), 7560);
+    m_imgLeftHome = makeButton("imgLeftHome", QStringLiteral("Jump to the text's start"),
+                               leftHomePixmap(), 6915);
+    m_imgLeft = makeButton("imgLeft", QStringLiteral("Slide towards the text's start (hold)"),
+                           leftPixmap(), 7130);
+    m_imgRight = makeButton("imgRight", QStringLiteral("Slide towards the text's end (hold)"),
+                            rightPixmap(), 7345);
+    m_imgRightHome = makeButton("imgRightHome", QStringLiteral("Jump to the text's end"),
+                                rightHomePixmap(), 7560);
 
     // A held arrow sets the slide going, its release stops it; the timer runs only between.
     const auto slide = [this](void (ClipboardView::*press)()) {

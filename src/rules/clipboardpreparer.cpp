@@ -19,7 +19,21 @@ public:
         : m_owner(owner), m_metrics(std::move(metrics))
     {}
 
-    void prepare(const ClipboardText &read)
+    // Does what was handed over since the last time, in order.
+    void takeJobs()
+    {
+        for (Job &job : m_owner.m_jobs->takeAll()) {
+            if (auto *read = std::get_if<ClipboardText>(&job))
+                prepare(std::move(*read));
+            else if (auto *metrics = std::get_if<MetricsFactory>(&job))
+                setMetrics(std::move(*metrics));
+            else
+                retire(std::move(std::get<Retired>(job)));
+        }
+    }
+
+private:
+    void prepare(ClipboardText read)
     {
         // A read that a newer change has overtaken is never shown: were it taken as the
         // shown text here, a later read of that same text would be judged unchanged.
@@ -31,12 +45,11 @@ public:
             return;
         }
         m_waiting.reset();
-        // Each queued connection delivers a copy of the result of its own, read by no one
-        // else: taking the text out of it leaves one owner, so marking the line breaks
-        // changes a large text in place instead of copying it.
-        std::optional<QString> text = read.tooLarge
-                                          ? std::optional<QString>(TooLargeNotice)
-                                          : std::move(const_cast<ClipboardText &>(read).text);
+        // The read is this thread's own copy: taking the text out of it leaves one owner
+        // once the clipboard has let go of its own, so marking the line breaks changes a
+        // large text in place instead of copying it.
+        std::optional<QString> text =
+            read.tooLarge ? std::optional<QString>(TooLargeNotice) : std::move(read.text);
         std::optional<TextLayout> layout;
         bool cancelled = false;
         const auto measure = [&](const QString &text) {
@@ -54,7 +67,7 @@ public:
             result.layout = std::make_shared<const TextLayout>(std::move(*layout));
         }
         m_shownChange = read.change;
-        emit m_owner.prepared(result);
+        m_owner.m_results.put(std::move(result));
     }
 
     void setMetrics(MetricsFactory metrics)
@@ -66,7 +79,7 @@ public:
         if (m_waiting) {
             ClipboardText waiting = std::move(*m_waiting);
             m_waiting.reset();
-            prepare(waiting);
+            prepare(std::move(waiting));
             return;
         }
         if (m_shown.isEmpty() || isStale(m_shownChange))
@@ -82,10 +95,19 @@ public:
         result.sample.text = m_shown;
         result.sample.width = Twips::fromPixels(layout->width());
         result.layout = std::make_shared<const TextLayout>(std::move(*layout));
-        emit m_owner.prepared(result);
+        m_owner.m_results.put(std::move(result));
     }
 
-private:
+    static void retire(Retired retired)
+    {
+        const bool large = retired.text.size() >= LargeText;
+        retired = Retired();
+        // The pieces of a large text leave the heap full of free memory that would
+        // otherwise stay with the program.
+        if (large)
+            malloc_trim(0);
+    }
+
     bool isStale(quint64 change) const
     {
         return m_owner.m_stopping.load() || m_owner.m_clipboard.latestChange() > change;
@@ -108,48 +130,45 @@ private:
 
 ClipboardPreparer::ClipboardPreparer(const Clipboard &clipboard, MetricsFactory metrics,
                                      QObject *parent)
-    : QObject(parent), m_clipboard(clipboard), m_worker(new Worker(*this, std::move(metrics)))
+    : QObject(parent), m_clipboard(clipboard), m_worker(new Worker(*this, std::move(metrics))),
+      m_jobs(std::make_shared<Mailbox<Job>>([this] { emit jobsWaiting(QPrivateSignal()); })),
+      m_results([this] { emit resultsWaiting(QPrivateSignal()); })
 {
-    qRegisterMetaType<ClipboardText>();
-    qRegisterMetaType<PreparedClipboardText>();
     m_thread.setObjectName(QStringLiteral("clipboard preparer"));
     m_worker->moveToThread(&m_thread);
-    connect(&clipboard, &Clipboard::textRead, m_worker, &Worker::prepare, Qt::QueuedConnection);
+    connect(this, &ClipboardPreparer::jobsWaiting, m_worker, &Worker::takeJobs,
+            Qt::QueuedConnection);
+    connect(this, &ClipboardPreparer::resultsWaiting, this, &ClipboardPreparer::takePrepared,
+            Qt::QueuedConnection);
+    // Runs on the thread that emits, which may be the clipboard's own.
+    connect(
+        &clipboard, &Clipboard::textRead, this,
+        [jobs = m_jobs](const ClipboardText &read) { jobs->put(read); }, Qt::DirectConnection);
     m_thread.start();
 }
 
 ClipboardPreparer::~ClipboardPreparer()
 {
-    // Cuts a long layout short, then ends the thread's event loop.
+    // Cuts a long layout short, takes no more reads, then ends the thread's event loop.
     m_stopping = true;
-    QObject::disconnect(&m_clipboard, nullptr, m_worker, nullptr);
-    m_thread.quit();
-    m_thread.wait();
+    m_jobs->close();
+    QObject::disconnect(&m_clipboard, nullptr, this, nullptr);
+    m_thread.stop();
     delete m_worker;
 }
 
 void ClipboardPreparer::setMetrics(MetricsFactory metrics)
 {
-    QMetaObject::invokeMethod(
-        m_worker,
-        [worker = m_worker, metrics = std::move(metrics)]() mutable {
-            worker->setMetrics(std::move(metrics));
-        },
-        Qt::QueuedConnection);
+    m_jobs->put(std::move(metrics));
 }
 
 void ClipboardPreparer::retire(std::shared_ptr<const TextLayout> layout, QString text)
 {
-    QMetaObject::invokeMethod(
-        m_worker,
-        [layout = std::move(layout), text = std::move(text)]() mutable {
-            const bool large = text.size() >= LargeText;
-            layout.reset();
-            text = QString();
-            // The pieces of a large text leave the heap full of free memory that would
-            // otherwise stay with the program.
-            if (large)
-                malloc_trim(0);
-        },
-        Qt::QueuedConnection);
+    m_jobs->put(Retired{std::move(layout), std::move(text)});
+}
+
+void ClipboardPreparer::takePrepared()
+{
+    for (const PreparedClipboardText &result : m_results.takeAll())
+        emit prepared(result);
 }

@@ -2,16 +2,18 @@
 #pragma once
 
 #include "platform/clipboard.h"
+#include "platform/joinedthread.h"
+#include "platform/mailbox.h"
 #include "rules/clipboardview.h"
 #include "rules/textlayout.h"
 
 #include <QMetaType>
 #include <QObject>
-#include <QThread>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <variant>
 
 class TextMetrics;
 
@@ -39,6 +41,10 @@ Q_DECLARE_METATYPE(PreparedClipboardText)
 //
 // The comparison is with the text of the last result handed out (empty after a failure),
 // which is what the label shows once every result has been taken in order.
+//
+// Whatever crosses between threads (a read, the metrics, a text to free, a prepared
+// result) goes through a Mailbox; a queued signal without arguments, connected before the
+// thread starts, only wakes the thread that takes it.
 class ClipboardPreparer : public QObject
 {
     Q_OBJECT
@@ -67,15 +73,34 @@ public:
     void retire(std::shared_ptr<const TextLayout> layout, QString text);
 
 signals:
-    // A prepared read, emitted on the preparing thread.
+    // A prepared read, emitted on the thread the preparer was made on (the
+    // user-interface thread), in the order they were prepared.
     void prepared(const PreparedClipboardText &result);
+    // Wake-ups of the two threads' mailboxes; they carry nothing.
+    void jobsWaiting(QPrivateSignal);
+    void resultsWaiting(QPrivateSignal);
 
 private:
     class Worker;
+    // What the preparing thread is handed, in order: a read, new metrics, or a layout and
+    // text to free.
+    struct Retired
+    {
+        std::shared_ptr<const TextLayout> layout;
+        QString text;
+    };
+    using Job = std::variant<ClipboardText, MetricsFactory, Retired>;
+
+    void takePrepared();
 
     const Clipboard &m_clipboard;
-    QThread m_thread;
+    JoinedThread m_thread;
     Worker *m_worker;
     // Set as the preparer goes, to cut a long layout short.
     std::atomic<bool> m_stopping{false};
+    // To the preparing thread; shared with the connection that puts the clipboard's reads
+    // in it from the clipboard's own thread.
+    std::shared_ptr<Mailbox<Job>> m_jobs;
+    // Back to this object's thread.
+    Mailbox<PreparedClipboardText> m_results;
 };

@@ -110,8 +110,9 @@ QString TextLayout::shownPiece(qsizetype k) const
 
 qsizetype TextLayout::pieceAt(double x) const
 {
+    // The table's last entry is the text's end, not a piece.
     const auto k = std::upper_bound(m_pieceX.begin(), m_pieceX.end(), x) - m_pieceX.begin() - 1;
-    return std::max<qsizetype>(k, 0);
+    return std::clamp<qsizetype>(k, 0, std::max<qsizetype>(pieceCount() - 1, 0));
 }
 
 TextLayouter::TextLayouter(std::unique_ptr<TextMetrics> metrics)

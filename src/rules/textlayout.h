@@ -60,7 +60,8 @@ public:
     static char16_t shownChar(char16_t c);
     // Where a tab that starts x pixels from the text's left edge ends.
     static double afterTab(double x);
-    // The last piece that starts at or before x pixels (0 when x is before the text).
+    // The last piece that starts at or before x pixels (0 when x is before the text, the
+    // last piece when x is at or past its end).
     qsizetype pieceAt(double x) const;
 
 private:

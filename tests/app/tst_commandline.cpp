@@ -74,6 +74,17 @@ void TestCommandLine::parse_data()
                             << QStringLiteral("unexpected argument 'file.xml'") << none << none;
     row("a lone dash") << QStringList{QStringLiteral("-")} << Action::Error << false
                        << QStringLiteral("unexpected argument '-'") << none << none;
+    // An argument is shown on one line, its control characters escaped.
+    row("a line break in an argument")
+        << QStringList{QStringLiteral("a\nb\r\x1b[2J\t\u2028")} << Action::Error << false
+        << QStringLiteral("unexpected argument 'a\\nb\\r\\x1b[2J\\t\\u2028'") << none << none;
+    row("a line break in an option")
+        << QStringList{QStringLiteral("--bogus\n")} << Action::Error << false
+        << QStringLiteral("unknown option '--bogus\\n'") << none << none;
+    row("a line break in --autostart's value")
+        << QStringList{QStringLiteral("--autostart"), QStringLiteral("on\n")} << Action::Error
+        << false << QStringLiteral("option '--autostart' takes 'on' or 'off', not 'on\\n'") << none
+        << none;
     // Qt's own options, for QApplication to take.
     row("-platform and -display") << QStringList{QStringLiteral("-platform"),
                                                  QStringLiteral("offscreen"),

@@ -185,6 +185,17 @@ void TestFrmClipboardText::windowAndTimers()
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(m_bar);
     QVERIFY(accessible);
     QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Clipboard text bar"));
+    // The arrows are named by what they do.
+    const QList<std::pair<const char *, QString>> arrows{
+        {"imgLeftHome", QStringLiteral("Jump to the text's start")},
+        {"imgLeft", QStringLiteral("Slide towards the text's start (hold)")},
+        {"imgRight", QStringLiteral("Slide towards the text's end (hold)")},
+        {"imgRightHome", QStringLiteral("Jump to the text's end")}};
+    for (const auto &[name, does] : arrows) {
+        QAccessibleInterface *arrow = QAccessible::queryAccessibleInterface(child(name));
+        QVERIFY(arrow);
+        QCOMPARE(arrow->text(QAccessible::Name), does);
+    }
     QCOMPARE(m_bar->size(), QSize(560, 17)); // 8370 x 225 twips and a 1 px border
     QVERIFY(!m_bar->isVisible());
     QVERIFY(m_bar->windowIcon().availableSizes().contains(QSize(32, 32)));

@@ -5,6 +5,22 @@
 # QT_LOGGING_RULES="quillet.clipboard=true"), clipboard owners that misbehave on purpose
 # ($E2E_CLIPOWNER) and xclip.
 
+# clipboard_start: starts the program with its clipboard log and waits for both bars; sets
+# pid, LOG, pad and ct (the bars' windows), pad_x and pad_y (the PAD bar's place) and the
+# viewport's place (e2e_viewport).
+clipboard_start() {
+    e2e_start QT_LOGGING_RULES="quillet.clipboard=true"
+    # shellcheck disable=SC2153 # e2e_start sets E2E_PID (common.sh)
+    pid=$E2E_PID
+    LOG="$E2E_TMP/quillet-$E2E_RUNS.log"
+    pad=$(e2e_padbar "$pid") || exit 1
+    ct=$(e2e_clipbar "$pid") || exit 1
+    e2e_geometry "$pad"
+    # shellcheck disable=SC2034 # for the tests that source this file
+    pad_x=$GX pad_y=$GY
+    e2e_viewport "$ct"
+}
+
 # shown_count: the number of characters of the text that the bar took last.
 shown_count() {
     grep -a 'clipboard text bar: change .* shows' "$LOG" | tail -n 1 | sed 's/.* shows \([0-9]*\) characters.*/\1/'

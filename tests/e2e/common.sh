@@ -51,6 +51,13 @@ e2e_cleanup() {
     for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
         quillet_stop_pid "${E2E_PIDS[i]}" 5
     done
+    # In a ThreadSanitizer build a race fails the test, also one the program lived through.
+    for f in "$E2E_TMP"/quillet-*.log; do
+        if [ -f "$f" ] && grep -q 'WARNING: ThreadSanitizer' "$f"; then
+            echo "FAIL: ThreadSanitizer reported in $(basename "$f")" >&2
+            [ "$status" -ne 0 ] || status=1
+        fi
+    done
     if [ "$status" -ne 0 ]; then
         for f in "$E2E_TMP"/quillet-*.log; do
             [ -s "$f" ] || continue

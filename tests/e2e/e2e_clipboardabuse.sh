@@ -21,14 +21,7 @@ case "$(readelf -s --wide "$E2E_BIN" 2>/dev/null | grep -c '__[at]san_init')" in
 *) BOUND_KB=$((BOUND_KB * 2)) ;;
 esac
 
-e2e_start QT_LOGGING_RULES="quillet.clipboard=true"
-pid=$E2E_PID
-LOG="$E2E_TMP/quillet-$E2E_RUNS.log"
-pad=$(e2e_padbar "$pid") || exit 1
-ct=$(e2e_clipbar "$pid") || exit 1
-e2e_geometry "$pad"
-pad_x=$GX pad_y=$GY
-e2e_viewport "$ct"
+clipboard_start
 
 put_file() {
     xclip -selection clipboard -i -quiet "$1" >/dev/null 2>&1 &

@@ -16,14 +16,7 @@
 PAD_W=800 PAD_H=17
 
 e2e_copy_fixtures "Alpha Tool.xml"
-e2e_start QT_LOGGING_RULES="quillet.clipboard=true"
-pid=$E2E_PID
-LOG="$E2E_TMP/quillet-$E2E_RUNS.log"
-pad=$(e2e_padbar "$pid") || exit 1
-ct=$(e2e_clipbar "$pid") || exit 1
-e2e_geometry "$pad"
-pad_x=$GX pad_y=$GY
-e2e_viewport "$ct"
+clipboard_start
 
 bar_shows_image() { e2e_same_image "$1" "$(e2e_view_shot)"; }
 

@@ -31,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const CommandLine line = parseCommandLine(arguments);
     check((line.action == CommandLine::Action::Error) == !line.error.isEmpty());
+    // The message is one line, whatever the arguments hold.
+    check(!line.error.contains(u'\n') && !line.error.contains(u'\r'));
     if (line.action == CommandLine::Action::Autostart) {
         bool asked = false;
         for (const QString &argument : arguments)

@@ -82,15 +82,9 @@ void incr(FuzzedDataProvider &in)
             // What comes after the end changes nothing.
             check(assembly.append("x", 1) == IncrAssembly::Step::Done);
             check(assembly.bytes() == sent.size());
-            // Decoded a piece at a time, the text is what decoding it whole gives, for
-            // well-formed UTF-8 (and any Latin-1). A malformed sequence that a piece's end
-            // splits may give fewer replacement characters than the whole; it is never
-            // passed over silently.
-            const QString text = assembly.takeText();
-            if (target == TextTarget::String || sent.isValidUtf8())
-                check(text == decodeText(sent.constData(), sent.size(), target));
-            else
-                check(text.contains(QChar::ReplacementCharacter));
+            // Decoded a piece at a time, the text is what decoding it whole gives, however
+            // the pieces cut it, malformed UTF-8 and byte order marks included.
+            check(assembly.takeText() == decodeText(sent.constData(), sent.size(), target));
             return;
         }
         if (sent.size() + size > limit) {

@@ -137,6 +137,18 @@ void TestSelectionProtocol::incrAssembly_data()
         << QByteArrayList{"\x80\x80", "\x80\x80\x80", "x", ""} << utf8 << qsizetype(100) << false;
     QTest::newRow("byte order mark inside")
         << QByteArrayList{"a", "\xef\xbb\xbf", "b", ""} << utf8 << qsizetype(100) << false;
+    QTest::newRow("malformed four-byte lead cut before a two-byte lead")
+        << QByteArrayList{"a\xf0\xc2",
+                          "\x80"
+                          "b",
+                          ""}
+        << utf8 << qsizetype(100) << false;
+    QTest::newRow("unfinished sequences at a piece's end and the text's end")
+        << QByteArrayList{"\xf0\x90", "\xc2", "\xe0\xa0", "\xf4", ""} << utf8 << qsizetype(100)
+        << false;
+    QTest::newRow("byte order mark at the start, cut")
+        << QByteArrayList{"\xef\xbb", "\xbf", "\xef\xbb\xbf", ""} << utf8 << qsizetype(100)
+        << false;
     QTest::newRow("Latin-1 in pieces")
         << QByteArrayList{"caf", "\xe9", ""} << TextTarget::String << qsizetype(100) << false;
 }

@@ -34,6 +34,29 @@ struct Received
                          [this](const PreparedClipboardText &r) { results << r; });
     }
 };
+
+// A preparer over a clipboard that reports from a thread of its own, and what it handed
+// out.
+struct Rig
+{
+    ThreadedClipboard clipboard;
+    ClipboardPreparer preparer;
+    Received got;
+
+    Rig(QObject *context, ClipboardPreparer::MetricsFactory metrics)
+        : preparer(clipboard, std::move(metrics))
+    {
+        got.connectTo(preparer, context);
+    }
+    // Another program puts text on the clipboard (nullopt: the read fails); true once the
+    // preparer has handed out one more result.
+    [[nodiscard]] bool copy(const std::optional<QString> &text, bool tooLarge = false)
+    {
+        const qsizetype before = got.results.size();
+        clipboard.setFromOutside(text, tooLarge);
+        return QTest::qWaitFor([&] { return got.results.size() > before; }, 30000);
+    }
+};
 } // namespace
 
 // The preparer between a clipboard that reports from a thread of its own and the
@@ -53,16 +76,13 @@ void TestClipboardPreparer::readsWaitForMetrics()
 {
     // At start-up the label's font is not known yet: a read that comes then waits, and is
     // laid out once the metrics come. It must not end the program.
-    ThreadedClipboard clipboard;
-    ClipboardPreparer preparer(clipboard, {});
-    Received got;
-    got.connectTo(preparer, this);
-    clipboard.setFromOutside(QStringLiteral("early"));
-    clipboard.setFromOutside(QStringLiteral("earlier than the font"));
-    clipboard.flush(); // both reads are queued for the preparer before its metrics
-    preparer.setMetrics(metrics(2));
-    QTRY_COMPARE(got.results.size(), 1);
-    const PreparedClipboardText &r = got.results.first();
+    Rig rig(this, {});
+    rig.clipboard.setFromOutside(QStringLiteral("early"));
+    rig.clipboard.setFromOutside(QStringLiteral("earlier than the font"));
+    rig.clipboard.flush(); // both reads wait for the preparer before its metrics
+    rig.preparer.setMetrics(metrics(2));
+    QTRY_COMPARE(rig.got.results.size(), 1);
+    const PreparedClipboardText &r = rig.got.results.first();
     QCOMPARE(r.change, quint64(2));
     QVERIFY(!r.relayout);
     QCOMPARE(r.sample.text, QStringLiteral("earlier than the font"));
@@ -71,38 +91,30 @@ void TestClipboardPreparer::readsWaitForMetrics()
 
 void TestClipboardPreparer::preparesEachChange()
 {
-    ThreadedClipboard clipboard;
-    ClipboardPreparer preparer(clipboard, metrics(1));
-    Received got;
-    got.connectTo(preparer, this);
-    clipboard.setFromOutside(QStringLiteral("a\r\nb"));
-    QTRY_COMPARE(got.results.size(), 1);
+    Rig rig(this, metrics(1));
+    const auto &got = rig.got;
+    QVERIFY(rig.copy(QStringLiteral("a\r\nb")));
     QCOMPARE(got.results[0].sample.text, QStringLiteral("a\x7f\x7f"
                                                         "b"));
     QVERIFY(got.results[0].sample.changed);
     // The same text again changes nothing and is not laid out again.
-    clipboard.setFromOutside(QStringLiteral("a\r\nb"));
-    QTRY_COMPARE(got.results.size(), 2);
+    QVERIFY(rig.copy(QStringLiteral("a\r\nb")));
     QVERIFY(!got.results[1].sample.changed);
     QVERIFY(!got.results[1].layout);
     // A failed read.
-    clipboard.setFromOutside(std::nullopt);
-    QTRY_COMPARE(got.results.size(), 3);
+    QVERIFY(rig.copy(std::nullopt));
     QVERIFY(got.results[2].sample.failed);
     QCOMPARE(got.results[2].change, quint64(3));
 }
 
 void TestClipboardPreparer::newMetricsLayTheShownTextOutAgain()
 {
-    ThreadedClipboard clipboard;
-    ClipboardPreparer preparer(clipboard, metrics(1));
-    Received got;
-    got.connectTo(preparer, this);
-    clipboard.setFromOutside(QStringLiteral("twelve chars"));
-    QTRY_COMPARE(got.results.size(), 1);
+    Rig rig(this, metrics(1));
+    const auto &got = rig.got;
+    QVERIFY(rig.copy(QStringLiteral("twelve chars")));
     QCOMPARE(got.results[0].layout->width(), 12.0);
 
-    preparer.setMetrics(metrics(3));
+    rig.preparer.setMetrics(metrics(3));
     QTRY_COMPARE(got.results.size(), 2);
     const PreparedClipboardText &r = got.results[1];
     QVERIFY(r.relayout);
@@ -112,24 +124,19 @@ void TestClipboardPreparer::newMetricsLayTheShownTextOutAgain()
 
     // Later texts are laid out in the new metrics; a relayout of a text a newer change
     // has overtaken is not reported.
-    clipboard.setFromOutside(QStringLiteral("four"));
-    QTRY_COMPARE(got.results.size(), 3);
+    QVERIFY(rig.copy(QStringLiteral("four")));
     QCOMPARE(got.results[2].layout->width(), 12.0);
 }
 
 void TestClipboardPreparer::tooLargeShowsNotice()
 {
-    ThreadedClipboard clipboard;
-    ClipboardPreparer preparer(clipboard, metrics(1));
-    Received got;
-    got.connectTo(preparer, this);
-    clipboard.setFromOutside(std::nullopt, true);
-    QTRY_COMPARE(got.results.size(), 1);
+    Rig rig(this, metrics(1));
+    const auto &got = rig.got;
+    QVERIFY(rig.copy(std::nullopt, true));
     QCOMPARE(got.results[0].sample.text, ClipboardPreparer::TooLargeNotice);
     QVERIFY(!got.results[0].sample.failed);
     // The next change reads as usual.
-    clipboard.setFromOutside(QStringLiteral("small"));
-    QTRY_COMPARE(got.results.size(), 2);
+    QVERIFY(rig.copy(QStringLiteral("small")));
     QCOMPARE(got.results[1].sample.text, QStringLiteral("small"));
 }
 

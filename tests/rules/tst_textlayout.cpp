@@ -108,6 +108,10 @@ void TestTextLayout::findsPieceAtX()
         QCOMPARE(layout.pieceAt(layout.pieceX(k)), k);
         QCOMPARE(layout.pieceAt(layout.pieceX(k + 1) - 0.5), k);
     }
+    // At the text's end and beyond it: the last piece, never the end itself (a text of
+    // zero-width characters ends where it starts).
+    QCOMPARE(layout.pieceAt(layout.width()), layout.pieceCount() - 1);
+    QCOMPARE(layout.pieceAt(layout.width() + 50), layout.pieceCount() - 1);
 }
 
 void TestTextLayout::cancelledGivesNothing()

@@ -4,18 +4,22 @@
 #include <chrono>
 #include <thread>
 
-ThreadedClipboard::ThreadedClipboard(QObject *parent) : Clipboard(parent), m_emitter(new QObject)
+ThreadedClipboard::ThreadedClipboard(QObject *parent)
+    : Clipboard(parent), m_emitter(new QObject),
+      m_results([this] { emit resultsWaiting(QPrivateSignal()); })
 {
-    qRegisterMetaType<ClipboardText>();
     m_thread.setObjectName(QStringLiteral("fake clipboard"));
     m_emitter->moveToThread(&m_thread);
+    connect(
+        this, &ThreadedClipboard::resultsWaiting, m_emitter, [this] { emitResults(); },
+        Qt::QueuedConnection);
     m_thread.start();
 }
 
 ThreadedClipboard::~ThreadedClipboard()
 {
-    m_thread.quit();
-    m_thread.wait();
+    m_results.close();
+    m_thread.stop();
     delete m_emitter;
 }
 
@@ -36,13 +40,15 @@ void ThreadedClipboard::report(quint64 change, const std::optional<QString> &tex
     while (latest < change && !m_latest.compare_exchange_weak(latest, change)) {
     }
     ++m_reported;
-    QMetaObject::invokeMethod(
-        m_emitter,
-        [this, result = ClipboardText{change, text, tooLarge}] {
-            emit textRead(result);
-            ++m_emitted;
-        },
-        Qt::QueuedConnection);
+    m_results.put(ClipboardText{change, text, tooLarge});
+}
+
+void ThreadedClipboard::emitResults()
+{
+    for (const ClipboardText &result : m_results.takeAll()) {
+        emit textRead(result);
+        ++m_emitted;
+    }
 }
 
 void ThreadedClipboard::flush()

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "platform/clipboard.h"
-
-#include <QThread>
+#include "platform/joinedthread.h"
+#include "platform/mailbox.h"
 
 #include <atomic>
 #include <optional>
@@ -36,9 +36,16 @@ public:
     // Returns once every result reported so far has been emitted.
     void flush();
 
+signals:
+    // Wakes the clipboard's thread to emit what waits in m_results.
+    void resultsWaiting(QPrivateSignal);
+
 private:
-    QThread m_thread;
-    QObject *m_emitter; // lives on m_thread
+    void emitResults();
+
+    JoinedThread m_thread;
+    QObject *m_emitter;               // lives on m_thread
+    Mailbox<ClipboardText> m_results; // to m_thread
     std::atomic<quint64> m_latest{0};
     std::atomic<int> m_reported{0};
     std::atomic<int> m_emitted{0};

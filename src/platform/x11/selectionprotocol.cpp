@@ -50,7 +50,10 @@ QString decodeText(const char *data, qsizetype size, TextTarget target)
 }
 
 IncrAssembly::IncrAssembly(TextTarget target, qsizetype limit)
-    : m_target(target), m_decoder(QStringConverter::Utf8), m_limit(limit)
+    : m_target(target),
+      m_decoder(QStringConverter::Utf8,
+                QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom),
+      m_limit(limit)
 {
     // No room is reserved ahead: an announced size comes from another program. Growing a
     // large text moves its pages without copying them.
@@ -62,11 +65,12 @@ void IncrAssembly::decode(const char *data, qsizetype size)
         m_text.append(decodeText(data, size, m_target));
         return;
     }
-    // A piece is decoded up to the last byte that is not a continuation byte, when that is
-    // the lead of a sequence within the last four bytes: cut there, the pieces decode
-    // exactly as the whole text, malformed sequences included, since a decoder starts
-    // afresh at every byte that cannot continue a sequence. One decoder reads all pieces,
-    // so that only a byte order mark at the text's very start is dropped, as in the whole.
+    // A piece is decoded up to its last byte that is not a continuation byte, when that is
+    // the lead of a sequence within the last four bytes; those bytes wait for the next
+    // piece. Each cut part is decoded on its own, with no state carried over: a decoder
+    // starts afresh at every byte that cannot continue a sequence, so the parts decode
+    // exactly as the whole text, malformed sequences included. (A decoder that keeps an
+    // unfinished sequence for the next call counts some malformed ones differently.)
     QByteArray joined;
     if (!m_held.isEmpty()) {
         joined = m_held + QByteArray(data, size);
@@ -84,7 +88,20 @@ void IncrAssembly::decode(const char *data, qsizetype size)
         }
     }
     m_held = QByteArray(data + cut, size - cut);
-    m_text.append(m_decoder.decode(QByteArrayView(data, cut)));
+    decodePart(data, cut);
+}
+
+void IncrAssembly::decodePart(const char *data, qsizetype size)
+{
+    if (size == 0)
+        return;
+    // Only a byte order mark at the text's very start is dropped, as decodeText does; one
+    // at the start of a later part is a character of the text.
+    if (!m_started)
+        m_text = decodeText(data, size, m_target);
+    else
+        m_text.append(m_decoder.decode(QByteArrayView(data, size)));
+    m_started = true;
 }
 
 IncrAssembly::Step IncrAssembly::append(const char *data, qsizetype size)
@@ -92,13 +109,8 @@ IncrAssembly::Step IncrAssembly::append(const char *data, qsizetype size)
     if (m_end)
         return *m_end;
     if (size <= 0) {
-        if (!m_held.isEmpty()) {
-            // A sequence cut off by the text's end: the decoder keeps it back, waiting for
-            // more, where the whole text's decoding gives replacement characters.
-            const QString tail = m_decoder.decode(m_held);
-            m_text.append(tail.isEmpty() ? QString::fromUtf8(m_held) : tail);
-            m_held.clear();
-        }
+        decodePart(m_held.constData(), m_held.size());
+        m_held.clear();
         m_end = Step::Done;
         return Step::Done;
     }

@@ -73,20 +73,22 @@ public:
     Step append(const char *data, qsizetype size);
     // The bytes taken so far.
     qsizetype bytes() const { return m_bytes; }
-    // The text, once Done: the same as decodeText of all the pieces at once, except that a
-    // malformed UTF-8 sequence split between pieces may give fewer replacement characters.
+    // The text, once Done: the same as decodeText of all the pieces at once, however they
+    // were cut, malformed UTF-8 included.
     QString takeText();
 
 private:
     void decode(const char *data, qsizetype size);
+    void decodePart(const char *data, qsizetype size);
 
     TextTarget m_target;
-    QStringDecoder m_decoder;
+    QStringDecoder m_decoder; // stateless: each part is decoded on its own
     QString m_text;
     // The start of a UTF-8 sequence that the next piece may complete.
     QByteArray m_held;
     qsizetype m_limit;
     qsizetype m_bytes = 0;
+    bool m_started = false; // a part has been decoded
     std::optional<Step> m_end;
 };
 
