@@ -74,6 +74,14 @@ void scramble(FakeBarHost &host)
     host.dockCaption = QStringLiteral("unset");
 }
 
+// Both bars shown at the places the expected files below hold.
+void showBoth(FakeBarHost &host, double clipLeft = 5400)
+{
+    host.pad = {3600, 15690, 12000, 255};
+    host.clip = {clipLeft, 127.5, 8400, 255};
+    host.clipVisible = true;
+}
+
 } // namespace
 
 void TestSettings::init()
@@ -376,9 +384,7 @@ void TestSettings::placeWhollyOffScreenGoesToDefault()
 void TestSettings::fileWrittenFromNothing()
 {
     FakeBarHost host;
-    host.pad = {3600, 15690, 12000, 255};
-    host.clip = {-120, 127.5, 8400, 255};
-    host.clipVisible = true;
+    showBoth(host, -120);
     BarPlacement placement(host);
 
     Settings::SaveSettings(placement, m_ini);
@@ -426,9 +432,7 @@ void TestSettings::saveKeepsWhatUsersAdded()
                               "x=y";
     writeIni(before);
     FakeBarHost host;
-    host.pad = {3600, 15690, 12000, 255};
-    host.clip = {5400, 127.5, 8400, 255};
-    host.clipVisible = true;
+    showBoth(host);
     BarPlacement placement(host);
 
     Settings::SaveSettings(placement, m_ini);
@@ -455,9 +459,7 @@ void TestSettings::saveKeepsWhatUsersAdded()
 void TestSettings::saveIsOneWriteOfSixRows()
 {
     FakeBarHost host;
-    host.pad = {3600, 15690, 12000, 255};
-    host.clip = {5400, 127.5, 8400, 255};
-    host.clipVisible = true;
+    showBoth(host);
     BarPlacement placement(host);
     placement.state.DockForms = true;
 
@@ -655,9 +657,7 @@ void TestSettings::descriptionLanguage()
 void TestSettings::descriptionLanguageSavedInItsOwnSection()
 {
     FakeBarHost host;
-    host.pad = {3600, 15690, 12000, 255};
-    host.clip = {5400, 127.5, 8400, 255};
-    host.clipVisible = true;
+    showBoth(host);
     BarPlacement placement(host);
     const QByteArray sixRows = "[Position Left]\n"
                                "LocalPadsForm=3600\n"
