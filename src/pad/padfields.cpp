@@ -115,7 +115,12 @@ QString PadFields::languageName() const
 
 bool PadFields::missingInLanguage(int index) const
 {
-    return m_languageIndex > 0 && isDescriptionIndex(index) && !m_spans[size_t(index)].found;
+    if (m_languageIndex <= 0 || !isDescriptionIndex(index) || m_spans[size_t(index)].found)
+        return false;
+    // "<Char_Desc_45 />" is there, and empty: not missing.
+    const DescriptionLanguage &language = m_languages[m_languageIndex];
+    return !PadTag::hasEmptyElement(m_lower, GrabTable[size_t(index)].field, language.contentFrom,
+                                    language.contentTo);
 }
 
 QByteArray PadFields::GetPadTag(QByteArrayView tagName) const

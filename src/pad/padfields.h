@@ -65,7 +65,8 @@ public:
     // Its name; empty when the text has no language.
     QString languageName() const;
     // Whether description button index copies the empty text because the language in use,
-    // other than the first, has no such element. With the first language the buttons copy
+    // other than the first, has no such element ("<Char_Desc_45 />" is one, empty). With the
+    // first language the buttons copy
     // what the whole text holds, as a file of one language does.
     bool missingInLanguage(int index) const;
 

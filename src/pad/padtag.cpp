@@ -45,4 +45,27 @@ Span find(QByteArrayView lower, QByteArrayView tagName, qsizetype from, qsizetyp
     return {s, close - s, true};
 }
 
+bool hasEmptyElement(QByteArrayView lower, QByteArrayView tagName, qsizetype from, qsizetype to)
+{
+    QByteArray needle = tagName.toByteArray().toLower();
+    needle.prepend('<');
+    const char *h = lower.data();
+    to = qMin(to, lower.size());
+    qsizetype at = from;
+    while (at < to) {
+        const void *hit =
+            memmem(h + at, size_t(to - at), needle.constData(), size_t(needle.size()));
+        if (!hit)
+            return false;
+        // White space holds no '<', so the next search starts past what this one skipped.
+        qsizetype j = static_cast<const char *>(hit) - h + needle.size();
+        while (j < to && (h[j] == ' ' || h[j] == '\t' || h[j] == '\r' || h[j] == '\n'))
+            ++j;
+        if (j + 1 < to && h[j] == '/' && h[j + 1] == '>')
+            return true;
+        at = j;
+    }
+    return false;
+}
+
 } // namespace PadTag

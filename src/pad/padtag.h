@@ -28,4 +28,9 @@ inline Span find(QByteArrayView lower, QByteArrayView tagName)
     return find(lower, tagName, 0, lower.size());
 }
 
+// Whether lower[from, to) holds the field written as one empty-element tag, "<tagName/>" or
+// "<tagName />" (white space before the slash), which find() does not see: the field is
+// there, and empty. One pass over the range.
+bool hasEmptyElement(QByteArrayView lower, QByteArrayView tagName, qsizetype from, qsizetype to);
+
 } // namespace PadTag

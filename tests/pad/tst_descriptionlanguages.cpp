@@ -140,6 +140,16 @@ void TestDescriptionLanguages::chosenLanguage_data()
                         "<English><Keywords>e</Keywords></English>"
                         "<German><Char_Desc_45>g</Char_Desc_45></German>")
         << u"German"_qs << 11 << QString() << QString() << true;
+    // An empty-element tag is the field, empty: it copies the empty text and is not missing.
+    QTest::newRow("empty-element tags are there")
+        << descriptions("<English><Keywords>e</Keywords></English>"
+                        "<German><Char_Desc_45 /><Keywords/></German>")
+        << u"German"_qs << 6 << QString() << QString() << false;
+    QTest::newRow("an empty 450 is no 45")
+        << descriptions("<English><Keywords>e</Keywords></English>"
+                        "<German><Keywords>g</Keywords><Char_Desc_450 /></German>"
+                        "<Char_Desc_45/>")
+        << u"German"_qs << 6 << QString() << QString() << true;
     // Char_Desc_45 is not found in Char_Desc_450, within a block as in the whole file.
     QTest::newRow("45 not found in 450 of the block")
         << descriptions("<English><Keywords>e</Keywords></English>"
@@ -255,7 +265,10 @@ void TestDescriptionLanguages::corpus()
                 QRegularExpression(QStringLiteral("<%1>(.*?)</%1>").arg(field), opts)
                     .match(block.captured(1));
             QCOMPARE(pad.fieldValue(i), value.captured(1).toLatin1());
-            QCOMPARE(pad.missingInLanguage(i), !value.hasMatch());
+            const bool emptyTag = QRegularExpression(QStringLiteral("<%1\\s*/>").arg(field), opts)
+                                      .match(block.captured(1))
+                                      .hasMatch();
+            QCOMPARE(pad.missingInLanguage(i), !value.hasMatch() && !emptyTag);
         }
         pad.setLanguage(QString());
     }
