@@ -5,10 +5,14 @@
 // with CRLF and lone CRs made LF gives, so a CR in the decoded text was written as a
 // character reference.
 //
-// An input that starts with the byte 0xFF has the rest of it repeated to 32 KiB, a long
-// description, and decoded so: a decoder whose work grows faster than the text
-// (a search that starts again at every CDATA opening, say) runs past libFuzzer's per-input
-// -timeout on such an input, where a linear one takes milliseconds.
+// An input of at most 17 bytes that starts with the byte 0xFF is a pattern: the rest of it
+// is repeated to 64 KiB, a long description, and counted and decoded so, one byte a
+// character. A decoder whose work grows faster than the text (a search that starts again at
+// every CDATA opening, say) runs past libFuzzer's per-input -timeout on such an input, where
+// a linear one takes milliseconds. The long text gets only the checks that walk it once
+// each (the others are made on the input as it stands), and only short patterns are
+// repeated: walking 64 KiB under coverage tracing takes some 15 ms, a hundred times a
+// short input, and the fuzzer should spend its time on the many short inputs.
 #include "pad/formlength.h"
 #include "pad/xmltext.h"
 
@@ -26,7 +30,8 @@ using FuzzCheck::codePoints;
 
 namespace {
 
-constexpr qsizetype LargeField = qsizetype(1) << 15;
+constexpr qsizetype LargeField = qsizetype(1) << 16;
+constexpr qsizetype LongestPattern = 16;
 
 // raw with each CRLF and each lone CR made LF, as an XML reader ends lines before it reads
 // any markup.
@@ -71,6 +76,15 @@ void checkText(const QByteArray &bytes)
     checkField(bytes, QString::fromLatin1(bytes), false);
 }
 
+// pattern repeated to LargeField: each count walks it once and agrees with the decoded text.
+void checkLarge(const QByteArray &pattern)
+{
+    const QByteArray bytes = pattern.repeated(LargeField / pattern.size() + 1).left(LargeField);
+    const QString decoded = XmlText::decoded(QString::fromLatin1(bytes));
+    check(XmlText::decodedLength(bytes, false) == codePoints(decoded));
+    check(XmlText::formLength(bytes, false) == FormLength::units(decoded));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -78,9 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     if (!bytes.isEmpty() && uchar(bytes.front()) == 0xFF) {
         bytes.remove(0, 1);
-        if (bytes.isEmpty())
-            return 0;
-        bytes = bytes.repeated(LargeField / bytes.size() + 1).left(LargeField);
+        if (!bytes.isEmpty() && bytes.size() <= LongestPattern)
+            checkLarge(bytes);
     }
     checkText(bytes);
     return 0;
