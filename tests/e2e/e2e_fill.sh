@@ -77,10 +77,8 @@ expect_focus_on() {
 # --- Paste on Click into a GTK form ----------------------------------------------------
 note "GTK form"
 gtk="$E2E_TMP/gtk.state"
-form_start gtk "$gtk" 6 || fail "the GTK form did not start"
+form_open gtk "$gtk" 6 || fail "the GTK form did not start or its first entry lacks the focus"
 gtkwin=$FORM_WIN
-form_click_first "$gtkwin"
-e2e_wait 10 "the first GTK entry did not take the focus" form_focus_is "$gtk" 0
 # The bar came back with the last file: the buttons copy at once.
 e2e_grab "$bar" "$GRAB_TITLE"
 expect_field "$gtk" 0 "$TITLE" "a click on Title did not paste the title (non-ASCII)"
@@ -114,10 +112,8 @@ quillet_stop_pid "$xterm_pid" 3
 # --- Tab after Paste and Copy Decoded, in a Qt form -----------------------------------
 note "Qt form"
 qt="$E2E_TMP/qt.state"
-form_start qt "$qt" 4 || fail "the Qt form did not start"
+form_open qt "$qt" 4 || fail "the Qt form did not start or its first line edit lacks the focus"
 qtwin=$FORM_WIN
-form_click_first "$qtwin"
-e2e_wait 10 "the first Qt line edit did not take the focus" form_focus_is "$qt" 0
 choose "$ITEM_TAB_AFTER_PASTE"
 e2e_grab "$bar" "$GRAB_45"
 expect_field "$qt" 0 "$D45" "the Qt form did not receive the description as written"
@@ -168,10 +164,9 @@ note "next-field key"
 choose "$ITEM_FIELD_KEYS"
 e2e_wait 15 "the next-field keys were not saved as on" eval "[ \"\$(e2e_ini_get Fill FieldKeys)\" = True ]"
 form12="$E2E_TMP/gtk12.state"
-form_start gtk "$form12" 12 || fail "the GTK form of 12 fields did not start"
+# The click into its first field is the one movement of the mouse.
+form_open gtk "$form12" 12 || fail "the GTK form of 12 fields did not start or its first entry lacks the focus"
 win12=$FORM_WIN
-form_click_first "$win12" # the one movement of the mouse
-e2e_wait 10 "the first entry did not take the focus" form_focus_is "$form12" 0
 # shellcheck disable=SC2054 # the keywords field holds commas
 expected=("$TITLE" 3.1.4 "$AUTH" '' form@mueller.example.org "$SITE" "$D45"
     'Fills catalogue forms field by field, with one key press each.' form,fill,catalogue
@@ -191,9 +186,7 @@ expect_focus_on "$win12" "the next-field key"
 # --- Back and restart ------------------------------------------------------------------
 note "back and restart"
 form3="$E2E_TMP/gtk3.state"
-form_start gtk "$form3" 3 || fail "the GTK form of 3 fields did not start"
-form_click_first "$FORM_WIN"
-e2e_wait 10 "the first entry did not take the focus" form_focus_is "$form3" 0
+form_open gtk "$form3" 3 || fail "the GTK form of 3 fields did not start or its first entry lacks the focus"
 xdotool key ctrl+alt+r # the order had ended: from its first step again
 xdotool key ctrl+alt+n
 e2e_wait 10 "the restarted order did not paste its first step" form_focus_is "$form3" 1
@@ -231,9 +224,7 @@ done
 [ -z "$(messages "$pid")" ] || fail "the message box did not close"
 # Everything else works: the last file is back, a click pastes, the back key is ours.
 form1="$E2E_TMP/gtk1.state"
-form_start gtk "$form1" 2 || fail "the last GTK form did not start"
-form_click_first "$FORM_WIN"
-e2e_wait 10 "the first entry did not take the focus" form_focus_is "$form1" 0
+form_open gtk "$form1" 2 || fail "the last GTK form did not start or its first entry lacks the focus"
 e2e_grab "$bar" "$GRAB_OS"
 expect_field "$form1" 0 'Linux,Win11' "after the message, a click did not paste"
 e2e_wait 10 "Tab after Paste did not move the form on" form_focus_is "$form1" 1

@@ -47,3 +47,12 @@ form_focus_is() { [ "$(form_focus "$1")" = "$2" ]; }
 # form_click_first WINDOW: a click into the first field of a form (both forms put it at
 # the top left of their window).
 form_click_first() { xdotool mousemove --window "$1" 40 18 click 1; }
+
+# form_open KIND STATE FIELDS: form_start, then a click into the first field, and waits
+# until that field has the keyboard focus. Fails when the form does not start or the
+# field does not take the focus.
+form_open() {
+    form_start "$@" || return 1
+    form_click_first "$FORM_WIN"
+    quillet_wait_for 10 form_focus_is "$2" 0
+}

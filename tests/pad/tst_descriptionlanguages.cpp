@@ -3,8 +3,6 @@
 #include "support/testfiles.h"
 #include "pad/padfields.h"
 
-#include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -232,9 +230,8 @@ void TestDescriptionLanguages::corpus()
     QFETCH(QString, file);
     QFETCH(QStringList, expected);
 
-    const QDir corpus(QStringLiteral(QUILLET_PADCORPUS_DIR));
-    const QString path = corpus.filePath(file + u".xml"_qs);
-    if (!QFile::exists(path))
+    const QString path = padCorpusFile(file);
+    if (path.isEmpty())
         QSKIP("no collection of real PAD files on this machine");
     const QByteArray bytes = readTestFile(path);
 

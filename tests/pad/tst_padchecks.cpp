@@ -2,8 +2,6 @@
 #include "pad/padchecks.h"
 #include "support/testfiles.h"
 
-#include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -304,9 +302,8 @@ void TestPadChecks::corpus()
     QFETCH(QString, file);
     QFETCH(QStringList, expected);
 
-    const QDir corpus(QStringLiteral(QUILLET_PADCORPUS_DIR));
-    const QString path = corpus.filePath(file + u".xml"_qs);
-    if (!QFile::exists(path))
+    const QString path = padCorpusFile(file);
+    if (path.isEmpty())
         QSKIP("no collection of real PAD files on this machine");
     PadFields pad;
     pad.setPadText(readTestFile(path));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -22,3 +23,14 @@ inline QByteArray readTestData(const QString &relative)
         qEnvironmentVariable("QUILLET_TEST_DATA", QStringLiteral(QUILLET_DEFAULT_TEST_DATA));
     return readTestFile(root + QLatin1Char('/') + relative);
 }
+
+#ifdef QUILLET_PADCORPUS_DIR
+// The path of NAME.xml in the collection of real PAD files that the build names; empty when
+// this machine lacks it (the test then skips).
+inline QString padCorpusFile(const QString &name)
+{
+    const QString path =
+        QDir(QStringLiteral(QUILLET_PADCORPUS_DIR)).filePath(name + QStringLiteral(".xml"));
+    return QFile::exists(path) ? path : QString();
+}
+#endif
