@@ -57,9 +57,10 @@ public:
     virtual quint64 latestChange() const = 0;
 
 signals:
-    // The result of a read. It may be emitted on a thread of the clipboard's own, so that
-    // receivers of other threads get it queued through their event loops. Results come in
-    // the order of their changes; a read that a newer change overtook may never be
-    // reported.
+    // The result of a read. It may be emitted on a thread of the clipboard's own: a
+    // receiver connected directly runs on that thread (the preparer only puts the result
+    // in its mailbox there), one connected the default way gets it queued through its own
+    // thread's event loop. Results come in the order of their changes; a read that a newer
+    // change overtook may never be reported.
     void textRead(const ClipboardText &result);
 };
