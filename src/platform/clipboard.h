@@ -63,4 +63,8 @@ signals:
     // thread's event loop. Results come in the order of their changes; a read that a newer
     // change overtook may never be reported.
     void textRead(const ClipboardText &result);
+    // Another program asked for the text this program put on the clipboard (or offered as
+    // the primary selection) and has been answered: a paste was taken. On the GUI thread.
+    // The clipboards that cannot tell never emit it.
+    void textTaken();
 };

@@ -19,6 +19,9 @@ struct FocusedWindow
     // when the window and its parents carry none.
     QString instanceName;
     QString className;
+    // The window's id on the display (0 for none), to tell whether the focus is still where
+    // it was: the same window, or one that took its place.
+    quint32 id = 0;
 };
 
 // What a key grab came to.
@@ -44,21 +47,27 @@ public:
     virtual bool canSendKeys() const = 0;
     // The window that has the keyboard focus now.
     virtual FocusedWindow focusedWindow() = 0;
-    // Sends the keystrokes in turn to the focused window, as if typed. Modifier keys that
-    // the user still holds (the Shift of a Shift+click, the Ctrl and Alt of a global key)
-    // are let go around them and held again after, so that they do not turn a keystroke
-    // into another one. Does nothing when keystrokes cannot be sent.
+    // Whether the user holds Shift, Ctrl, Alt, Super or AltGr now, on any keyboard. A
+    // keystroke sent while one is held would become another keystroke, so the form filler
+    // waits until this is false before it types.
+    virtual bool modifiersHeld() = 0;
+    // Sends the keystrokes in turn to the focused window, as if typed, each with exactly
+    // the modifiers it names, on the keys of the layout in force. Every key it presses it
+    // lets go again: no key stays down. It never presses or lets go a key the user holds;
+    // the caller sends only once modifiersHeld() is false. Does nothing when keystrokes
+    // cannot be sent.
     virtual void sendKeystrokes(const QList<QKeyCombination> &keys) = 0;
 
-    // Makes key reach Quillet from any window (keyPressed), with or without Caps Lock and
-    // Num Lock. A key that is grabbed already stays so.
+    // Makes key reach Quillet from any window (keyPressed), whichever of Caps Lock, Num
+    // Lock and Scroll Lock is on, and again after the layout changes. A key that is grabbed
+    // already stays so.
     virtual KeyGrab grabKey(QKeyCombination key) = 0;
-    // Gives every grabbed key back.
+    // Gives back exactly what was grabbed.
     virtual void ungrabKeys() = 0;
 
 signals:
-    // A grabbed key was pressed (auto-repeat included), with the modifiers it was grabbed
-    // with.
+    // A grabbed key was pressed, with the modifiers it was grabbed with. Once per press:
+    // the repeats of a held key are not reported.
     void keyPressed(QKeyCombination key);
 };
 
@@ -72,6 +81,7 @@ public:
     using Keyboard::Keyboard;
     bool canSendKeys() const override { return false; }
     FocusedWindow focusedWindow() override { return {}; }
+    bool modifiersHeld() override { return false; }
     void sendKeystrokes(const QList<QKeyCombination> &keys) override { Q_UNUSED(keys); }
     KeyGrab grabKey(QKeyCombination key) override
     {

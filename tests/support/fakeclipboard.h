@@ -26,6 +26,8 @@ public:
 
     // Sets the clipboard as another program would; read at once when notifies.
     void setFromOutside(const std::optional<QString> &text);
+    // The focused program asks for the text and is answered, as a paste does.
+    void take() { emit textTaken(); }
     // Reports a result of the given change as a reader would, also an old one.
     void report(quint64 change, const std::optional<QString> &text, bool tooLarge = false);
 

@@ -18,7 +18,19 @@ public:
     using Keyboard::Keyboard;
 
     bool canSendKeys() const override { return sendsKeys; }
-    FocusedWindow focusedWindow() override { return focus; }
+    FocusedWindow focusedWindow() override
+    {
+        ++focusQueries;
+        return focus;
+    }
+    bool modifiersHeld() override
+    {
+        if (heldFor > 0) {
+            --heldFor;
+            return true;
+        }
+        return held;
+    }
     void sendKeystrokes(const QList<QKeyCombination> &keys) override
     {
         if (!sendsKeys)
@@ -48,7 +60,12 @@ public:
     }
 
     bool sendsKeys = true;
-    FocusedWindow focus{FocusedWindow::Kind::Other, QStringLiteral("form"), QStringLiteral("Form")};
+    FocusedWindow focus{FocusedWindow::Kind::Other, QStringLiteral("form"), QStringLiteral("Form"),
+                        0x400001};
+    int focusQueries = 0;
+    // The user holds a modifier: for good while held, or for the next heldFor questions.
+    bool held = false;
+    int heldFor = 0;
     QSet<QString> takenByOthers;
     QSet<QString> grabbed;
     // One entry per sendKeystrokes call: its keystrokes joined by blanks ("Ctrl+V Tab").

@@ -273,6 +273,11 @@ void X11Keyboard::sendKeystrokes(const QList<QKeyCombination> &keys)
     xcb_flush(m_connection);
 }
 
+bool X11Keyboard::modifiersHeld()
+{
+    return !heldModifierKeys().empty();
+}
+
 FocusedWindow X11Keyboard::focusedWindow()
 {
     FocusedWindow focused;
@@ -284,6 +289,7 @@ FocusedWindow X11Keyboard::focusedWindow()
     // The focus may rest on a child of the window that carries the class: go up to it.
     // The depth is bounded: no real window nests this deep.
     xcb_window_t w = focus->focus;
+    focused.id = w;
     for (int depth = 0; depth < 16 && w != XCB_NONE && w != m_root; ++depth) {
         if (isOwnWindow(w)) {
             focused.kind = FocusedWindow::Kind::Own;

@@ -26,6 +26,7 @@ public:
 
     bool canSendKeys() const override { return m_xtest; }
     FocusedWindow focusedWindow() override;
+    bool modifiersHeld() override;
     void sendKeystrokes(const QList<QKeyCombination> &keys) override;
     KeyGrab grabKey(QKeyCombination key) override;
     void ungrabKeys() override;
