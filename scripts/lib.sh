@@ -10,13 +10,15 @@
 # Debian 12 packages needed to build Quillet (librsvg2-bin draws the icons) and to run it
 # (xdg-utils opens folders, the guide and web pages).
 QUILLET_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
-    libxcb1-dev libxcb-xfixes0-dev libxcb-xtest0-dev libxcb-keysyms1-dev qt6-qpa-plugins
+    libxcb1-dev libxcb-xfixes0-dev libxcb-xtest0-dev libxcb-keysyms1-dev libxkbcommon-x11-dev
+    libxcb-xkb-dev qt6-qpa-plugins
     fonts-dejavu-core librsvg2-bin xdg-utils)
 # Packages the tests, the benchmarks and the virtual display need on top, with the
 # validators and tools of the installation and package tests, and the forms of other toolkits
 # that the fill tests type into (a GTK3 window through python3-gi, xterm).
 QUILLET_TEST_PACKAGES=(libbenchmark-dev xvfb openbox xdotool xclip x11-utils imagemagick strace
-    desktop-file-utils appstream lintian dpkg-dev python3-gi gir1.2-gtk-3.0 xterm)
+    desktop-file-utils appstream lintian dpkg-dev python3-gi gir1.2-gtk-3.0 xterm
+    xserver-xephyr xinput x11-xkb-utils)
 # The checkers that scripts/test runs before the build (scripts/check-*).
 QUILLET_CHECK_PACKAGES=(clang-format clang-tidy shellcheck)
 # The fuzz build of scripts/fuzz: clang and its libFuzzer runtime.

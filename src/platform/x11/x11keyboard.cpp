@@ -3,79 +3,25 @@
 
 #include "platform/logging.h"
 #include "platform/x11/xcbreply.h"
+#include "platform/x11/xkbkeymap.h"
 
 #include <QGuiApplication>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
+// xcb's XKB header names a field "explicit", which C++ reserves.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 #include <xcb/xtest.h>
+#include <xkbcommon/xkbcommon-x11.h>
 
 #include <QKeySequence>
 
 #include <algorithm>
 
 namespace {
-
-// Keysyms of the keys this file names (X11/keysymdef.h).
-constexpr quint32 XK_Shift_L = 0xffe1;
-constexpr quint32 XK_Control_L = 0xffe3;
-constexpr quint32 XK_Alt_L = 0xffe9;
-constexpr quint32 XK_Super_L = 0xffeb;
-constexpr quint32 XK_Caps_Lock = 0xffe5;
-constexpr quint32 XK_Num_Lock = 0xff7f;
-constexpr quint32 XK_F1 = 0xffbe;
-
-// The keysym of a Qt key without its modifiers; 0 for keys this program has no use for.
-quint32 keysymOf(Qt::Key key)
-{
-    const int k = int(key);
-    // Latin-1 keys are their own keysyms; Qt names letters by their capitals, X by the
-    // small letters that the unshifted key types.
-    if (k >= 0x20 && k <= 0xff)
-        return QChar(char16_t(k)).toLower().unicode();
-    if (k >= Qt::Key_F1 && k <= Qt::Key_F35)
-        return XK_F1 + quint32(k - Qt::Key_F1);
-    switch (key) {
-    case Qt::Key_Tab:
-        return 0xff09;
-    case Qt::Key_Backspace:
-        return 0xff08;
-    case Qt::Key_Return:
-        return 0xff0d;
-    case Qt::Key_Enter:
-        return 0xff8d;
-    case Qt::Key_Escape:
-        return 0xff1b;
-    case Qt::Key_Insert:
-        return 0xff63;
-    case Qt::Key_Delete:
-        return 0xffff;
-    case Qt::Key_Pause:
-        return 0xff13;
-    case Qt::Key_Print:
-        return 0xff61;
-    case Qt::Key_Home:
-        return 0xff50;
-    case Qt::Key_Left:
-        return 0xff51;
-    case Qt::Key_Up:
-        return 0xff52;
-    case Qt::Key_Right:
-        return 0xff53;
-    case Qt::Key_Down:
-        return 0xff54;
-    case Qt::Key_PageUp:
-        return 0xff55;
-    case Qt::Key_PageDown:
-        return 0xff56;
-    case Qt::Key_End:
-        return 0xff57;
-    default:
-        return 0;
-    }
-}
 
 // A window's WM_CLASS: two names, each ended by a NUL.
 std::optional<std::pair<QString, QString>> windowClass(xcb_connection_t *c, xcb_window_t w)
@@ -104,19 +50,6 @@ bool isOwnWindow(xcb_window_t w)
 
 } // namespace
 
-struct X11Keyboard::KeySymbols
-{
-    xcb_key_symbols_t *table;
-    explicit KeySymbols(xcb_connection_t *c) : table(xcb_key_symbols_alloc(c)) {}
-    ~KeySymbols()
-    {
-        if (table)
-            xcb_key_symbols_free(table);
-    }
-    KeySymbols(const KeySymbols &) = delete;
-    KeySymbols &operator=(const KeySymbols &) = delete;
-};
-
 std::unique_ptr<X11Keyboard> X11Keyboard::create()
 {
     auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -136,7 +69,26 @@ X11Keyboard::X11Keyboard(xcb_connection_t *connection, quint32 root)
     m_xtest = xtest && xtest->present;
     if (!m_xtest)
         qCWarning(lcPlatform, "the X server has no XTEST extension: no keystrokes can be sent");
-    m_symbols = std::make_unique<KeySymbols>(connection);
+    // Qt's xcb plugin has set up XKB on this connection already and selected its
+    // new-keyboard, map and state events, which reach nativeEventFilter() before Qt handles
+    // them; setting it up again only asks for the version once more. Selecting events here
+    // would replace Qt's own selection, so it is left as it is.
+    m_xkb = xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION,
+                                        XKB_X11_MIN_MINOR_XKB_VERSION,
+                                        XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr,
+                                        &m_xkbEventBase, nullptr) != 0;
+    if (m_xkb)
+        m_deviceId = xkb_x11_get_core_keyboard_device_id(connection);
+    m_xkb = m_xkb && m_deviceId >= 0;
+    if (m_xkb)
+        m_context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    if (!m_context) {
+        m_xkb = false;
+        qCWarning(
+            lcPlatform,
+            "the X server's keyboard cannot be read (no XKB): no keys can be sent or grabbed");
+    }
+    loadKeymap();
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -145,98 +97,95 @@ X11Keyboard::~X11Keyboard()
     if (QCoreApplication::instance())
         QCoreApplication::instance()->removeNativeEventFilter(this);
     X11Keyboard::ungrabKeys();
+    if (m_context)
+        xkb_context_unref(m_context);
 }
 
-std::optional<quint8> X11Keyboard::keycodeOf(quint32 keysym)
+void X11Keyboard::loadKeymap()
 {
-    if (!m_symbols->table || keysym == 0)
-        return std::nullopt;
-    xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols->table, keysym);
-    if (!codes)
-        return std::nullopt;
-    const xcb_keycode_t first = codes[0];
-    std::free(codes);
-    if (first == XCB_NO_SYMBOL)
-        return std::nullopt;
-    return first;
+    if (!m_xkb) {
+        m_keymap = std::make_unique<XkbKeymap>(nullptr);
+        return;
+    }
+    xkb_keymap *keymap = xkb_x11_keymap_new_from_device(m_context, m_connection, m_deviceId,
+                                                        XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (!keymap)
+        qCWarning(lcPlatform, "the keyboard's map could not be read from the X server");
+    m_keymap = std::make_unique<XkbKeymap>(keymap);
+    m_modifierKeys = m_keymap->modifierKeys(m_keymap->heldMask());
+    m_ignored = ignoredModifiers();
 }
 
-quint16 X11Keyboard::modifierMaskOf(quint32 keysym)
+quint16 X11Keyboard::ignoredModifiers() const
 {
-    const std::optional<quint8> code = keycodeOf(keysym);
-    if (!code)
-        return 0;
+    static constexpr quint32 ignorable[] = {Keysym::Num_Lock, Keysym::Scroll_Lock,
+                                            Keysym::Mode_switch, Keysym::ISO_Level5_Shift,
+                                            Keysym::ISO_Level5_Lock};
+    quint16 mask = XCB_MOD_MASK_LOCK;
+    for (const quint32 keysym : ignorable)
+        mask |= m_keymap->modifierMask(keysym);
+    // Mode_switch chooses the next group and sets no modifier of its own; the server counts
+    // a group other than the first as the modifier that the core map puts the Mode_switch
+    // key on (Mod5 on most layouts), in the state it compares grabs with. XKB keeps that in
+    // the modifier map, which libxkbcommon does not show: ask the server for it.
     const XcbReply<xcb_get_modifier_mapping_reply_t> map(xcb_get_modifier_mapping_reply(
         m_connection, xcb_get_modifier_mapping(m_connection), nullptr));
     if (!map)
-        return 0;
+        return mask;
     const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(map.get());
     const int perModifier = map->keycodes_per_modifier;
-    for (int modifier = 0; modifier < 8; ++modifier) {
-        for (int i = 0; i < perModifier; ++i) {
-            if (codes[modifier * perModifier + i] == *code)
-                return quint16(1u << modifier);
+    for (const quint32 keysym : ignorable) {
+        for (const quint8 code : m_keymap->keycodesOf(keysym)) {
+            for (int modifier = 0; modifier < 8; ++modifier) {
+                for (int i = 0; i < perModifier; ++i) {
+                    if (codes[modifier * perModifier + i] == code)
+                        mask |= quint16(1u << modifier);
+                }
+            }
         }
     }
-    return 0;
+    return mask;
 }
 
-bool X11Keyboard::modifiersOf(QKeyCombination key, std::vector<quint8> *keycodes, quint16 *mask)
+void X11Keyboard::reloadKeymap()
 {
-    const struct
-    {
-        Qt::KeyboardModifier qt;
-        quint32 keysym;
-    } table[] = {{Qt::ControlModifier, XK_Control_L},
-                 {Qt::ShiftModifier, XK_Shift_L},
-                 {Qt::AltModifier, XK_Alt_L},
-                 {Qt::MetaModifier, XK_Super_L}};
-    *mask = 0;
-    for (const auto &m : table) {
-        if (!key.keyboardModifiers().testFlag(m.qt))
-            continue;
-        const std::optional<quint8> code = keycodeOf(m.keysym);
-        const quint16 bit = m.qt == Qt::ShiftModifier     ? quint16(XCB_MOD_MASK_SHIFT)
-                            : m.qt == Qt::ControlModifier ? quint16(XCB_MOD_MASK_CONTROL)
-                                                          : modifierMaskOf(m.keysym);
-        if (!code || bit == 0)
-            return false;
-        if (keycodes)
-            keycodes->push_back(*code);
-        *mask |= bit;
+    if (!m_reloadPending)
+        return;
+    m_reloadPending = false;
+    for (const Grab &g : m_grabs)
+        releaseGrab(g);
+    loadKeymap();
+    for (Grab &g : m_grabs) {
+        g.pairs.clear();
+        if (grab(&g) != KeyGrab::Grabbed)
+            qCWarning(lcPlatform).noquote()
+                << "after the keyboard changed," << QKeySequence(g.key).toString()
+                << "could not be grabbed again";
     }
-    return true;
+    xcb_flush(m_connection);
 }
 
-quint16 X11Keyboard::lockMasks()
+quint32 X11Keyboard::activeGroup()
 {
-    return quint16(XCB_MOD_MASK_LOCK) | modifierMaskOf(XK_Num_Lock);
+    if (!m_xkb)
+        return 0;
+    const XcbReply<xcb_xkb_get_state_reply_t> state(xcb_xkb_get_state_reply(
+        m_connection, xcb_xkb_get_state(m_connection, XCB_XKB_ID_USE_CORE_KBD), nullptr));
+    return state ? state->group : 0;
 }
 
-std::vector<quint8> X11Keyboard::heldModifierKeys()
+std::vector<quint8> X11Keyboard::keysDown()
 {
-    std::vector<quint8> held;
+    std::vector<quint8> down;
     const XcbReply<xcb_query_keymap_reply_t> keymap(
         xcb_query_keymap_reply(m_connection, xcb_query_keymap(m_connection), nullptr));
-    const XcbReply<xcb_get_modifier_mapping_reply_t> map(xcb_get_modifier_mapping_reply(
-        m_connection, xcb_get_modifier_mapping(m_connection), nullptr));
-    if (!keymap || !map)
-        return held;
-    const std::optional<quint8> capsLock = keycodeOf(XK_Caps_Lock);
-    const std::optional<quint8> numLock = keycodeOf(XK_Num_Lock);
-    const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(map.get());
-    const int count = 8 * map->keycodes_per_modifier;
-    for (int i = 0; i < count; ++i) {
-        const xcb_keycode_t code = codes[i];
-        // The locks are left alone: letting their keys go changes nothing, and a key that
-        // is pressed again would toggle its lock.
-        if (code == 0 || code == capsLock || code == numLock)
-            continue;
-        const bool down = keymap->keys[code / 8] & (1u << (code % 8));
-        if (down && std::find(held.begin(), held.end(), code) == held.end())
-            held.push_back(code);
+    if (!keymap)
+        return down;
+    for (int code = 8; code < 256; ++code) {
+        if (keymap->keys[code / 8] & (1u << (code % 8)))
+            down.push_back(quint8(code));
     }
-    return held;
+    return down;
 }
 
 void X11Keyboard::fakeKey(bool press, quint8 keycode)
@@ -249,33 +198,70 @@ void X11Keyboard::sendKeystrokes(const QList<QKeyCombination> &keys)
 {
     if (!m_xtest || keys.isEmpty())
         return;
-    const std::vector<quint8> held = heldModifierKeys();
-    for (const quint8 code : held)
-        fakeKey(false, code);
+    // Events of the server that have not been read yet may say the keyboard changed.
+    reloadKeymap();
+    // A grabbed key that is still down holds the whole keyboard for Quillet: the keystrokes
+    // would come back here instead of reaching the focused window.
+    if (!m_down.empty()) {
+        xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
+        m_down.clear();
+    }
+    const quint32 group = activeGroup();
+    // A key the user holds is left alone: pressing it through XTEST and letting it go would
+    // leave it down on one device and up on the other.
+    const std::vector<quint8> held = keysDown();
+    const auto isHeld = [&held](quint8 code) {
+        return std::find(held.begin(), held.end(), code) != held.end();
+    };
     for (const QKeyCombination key : keys) {
-        const std::optional<quint8> code = keycodeOf(keysymOf(key.key()));
-        std::vector<quint8> modifiers;
-        quint16 mask = 0;
-        if (!code || !modifiersOf(key, &modifiers, &mask)) {
+        const std::optional<XkbKeymap::Key> place =
+            m_keymap->typing(keysymOfQtKey(key.key()), group);
+        std::optional<XkbKeymap::Modifiers> modifiers =
+            m_keymap->qtModifiers(key.keyboardModifiers());
+        if (place && modifiers) {
+            // The level's own modifiers (Shift for a capital, AltGr for a third level).
+            for (int bit = 0; bit < 8; ++bit) {
+                const quint8 m = quint8(1u << bit);
+                if (!(place->modifiers & m) || (modifiers->mask & m))
+                    continue;
+                const std::vector<quint8> codes = m_keymap->modifierKeys(m);
+                if (codes.empty()) {
+                    modifiers.reset();
+                    break;
+                }
+                modifiers->keycodes.push_back(codes.front());
+                modifiers->mask |= m;
+            }
+        }
+        if (!place || !modifiers) {
             qCWarning(lcPlatform).noquote()
                 << "no key on this keyboard types" << QKeySequence(key).toString();
             continue;
         }
-        for (const quint8 m : modifiers)
-            fakeKey(true, m);
-        fakeKey(true, *code);
-        fakeKey(false, *code);
-        for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m)
-            fakeKey(false, *m);
+        std::vector<quint8> pressed;
+        for (const quint8 code : modifiers->keycodes) {
+            if (isHeld(code) || std::find(pressed.begin(), pressed.end(), code) != pressed.end())
+                continue;
+            fakeKey(true, code);
+            pressed.push_back(code);
+        }
+        if (!isHeld(place->keycode)) {
+            fakeKey(true, place->keycode);
+            fakeKey(false, place->keycode);
+        }
+        for (auto code = pressed.rbegin(); code != pressed.rend(); ++code)
+            fakeKey(false, *code);
     }
-    for (const quint8 code : held)
-        fakeKey(true, code);
     xcb_flush(m_connection);
 }
 
 bool X11Keyboard::modifiersHeld()
 {
-    return !heldModifierKeys().empty();
+    const std::vector<quint8> down = keysDown();
+    return std::any_of(down.begin(), down.end(), [this](quint8 code) {
+        return std::find(m_modifierKeys.begin(), m_modifierKeys.end(), code) !=
+               m_modifierKeys.end();
+    });
 }
 
 FocusedWindow X11Keyboard::focusedWindow()
@@ -317,84 +303,116 @@ KeyGrab X11Keyboard::grabKey(QKeyCombination key)
         if (g.key == key)
             return KeyGrab::Grabbed;
     }
-    const std::optional<quint8> code = keycodeOf(keysymOf(key.key()));
-    quint16 mask = 0;
-    if (!code || !modifiersOf(key, nullptr, &mask))
-        return KeyGrab::Unsupported;
-    const quint16 locks = lockMasks();
-    // Every combination of the locks, so that the key works with Caps Lock or Num Lock on.
-    std::vector<quint16> combinations;
-    for (quint16 sub = locks;; sub = quint16((sub - 1) & locks)) {
-        combinations.push_back(quint16(mask | sub));
-        if (sub == 0)
-            break;
-    }
-    std::vector<xcb_void_cookie_t> cookies;
-    cookies.reserve(combinations.size());
-    for (const quint16 modifiers : combinations)
-        cookies.push_back(xcb_grab_key_checked(m_connection, 1, m_root, modifiers, *code,
-                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-    bool taken = false;
-    for (const xcb_void_cookie_t cookie : cookies) {
-        if (const XcbReply<xcb_generic_error_t> error(xcb_request_check(m_connection, cookie));
-            error)
-            taken = true;
-    }
-    if (taken) {
-        // Those combinations that were ours go back, so that nothing is held by half.
-        for (const quint16 modifiers : combinations)
-            xcb_ungrab_key(m_connection, *code, m_root, modifiers);
-        xcb_flush(m_connection);
-        return KeyGrab::Taken;
-    }
-    m_grabs.push_back({key, *code, mask});
-    return KeyGrab::Grabbed;
+    Grab g;
+    g.key = key;
+    const KeyGrab result = grab(&g);
+    if (result == KeyGrab::Grabbed)
+        m_grabs.push_back(std::move(g));
+    return result;
 }
 
-void X11Keyboard::ungrabKeys()
+KeyGrab X11Keyboard::grab(Grab *g)
 {
-    const quint16 locks = m_grabs.empty() ? 0 : lockMasks();
-    for (const Grab &g : m_grabs) {
+    const std::vector<quint8> codes = m_keymap->keycodesOf(keysymOfQtKey(g->key.key()));
+    const std::optional<XkbKeymap::Modifiers> modifiers =
+        m_keymap->qtModifiers(g->key.keyboardModifiers());
+    if (codes.empty() || !modifiers)
+        return KeyGrab::Unsupported;
+    g->modifiers = modifiers->mask;
+    // Every combination of the locks (and of the group's modifier), so that the key works
+    // whichever of them is on.
+    const quint16 locks = m_ignored & ~quint16(modifiers->mask);
+    std::vector<std::pair<quint8, quint16>> pairs;
+    for (const quint8 code : codes) {
         for (quint16 sub = locks;; sub = quint16((sub - 1) & locks)) {
-            xcb_ungrab_key(m_connection, g.keycode, m_root, quint16(g.modifiers | sub));
+            pairs.emplace_back(code, quint16(modifiers->mask | sub));
             if (sub == 0)
                 break;
         }
     }
+    std::vector<xcb_void_cookie_t> cookies;
+    cookies.reserve(pairs.size());
+    for (const auto &[code, mask] : pairs)
+        cookies.push_back(xcb_grab_key_checked(m_connection, 1, m_root, mask, code,
+                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    bool taken = false;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        if (const XcbReply<xcb_generic_error_t> error(xcb_request_check(m_connection, cookies[i]));
+            error)
+            taken = true;
+        else
+            g->pairs.push_back(pairs[i]);
+    }
+    if (taken) {
+        // Those combinations that were ours go back, so that nothing is held by half.
+        releaseGrab(*g);
+        g->pairs.clear();
+        xcb_flush(m_connection);
+        return KeyGrab::Taken;
+    }
+    return KeyGrab::Grabbed;
+}
+
+void X11Keyboard::releaseGrab(const Grab &g)
+{
+    for (const auto &[code, mask] : g.pairs)
+        xcb_ungrab_key(m_connection, code, m_root, mask);
+}
+
+void X11Keyboard::ungrabKeys()
+{
+    for (const Grab &g : m_grabs)
+        releaseGrab(g);
     m_grabs.clear();
+    m_down.clear();
     xcb_flush(m_connection);
 }
 
 bool X11Keyboard::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result)
 {
     Q_UNUSED(result);
-    if (eventType != "xcb_generic_event_t" || m_grabs.empty())
+    if (eventType != "xcb_generic_event_t")
         return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     const quint8 type = event->response_type & 0x7f;
-    if (type == XCB_MAPPING_NOTIFY) {
-        xcb_refresh_keyboard_mapping(
-            m_symbols->table, const_cast<xcb_mapping_notify_event_t *>(
-                                  reinterpret_cast<const xcb_mapping_notify_event_t *>(event)));
+    const bool xkbChange =
+        m_xkb && type == m_xkbEventBase &&
+        (event->pad0 == XCB_XKB_NEW_KEYBOARD_NOTIFY || event->pad0 == XCB_XKB_MAP_NOTIFY);
+    if (xkbChange || type == XCB_MAPPING_NOTIFY) {
+        // A new layout comes as a burst of events: read the map once, after them.
+        if (!m_reloadPending) {
+            m_reloadPending = true;
+            QMetaObject::invokeMethod(this, &X11Keyboard::reloadKeymap, Qt::QueuedConnection);
+        }
         return false;
     }
-    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
+    if ((type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) || m_grabs.empty())
         return false;
     const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
     if (key->event != m_root)
         return false;
-    const quint16 relevant =
-        quint16(XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_2 |
-                XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5) &
-        ~lockMasks();
+    const auto down = std::find(m_down.begin(), m_down.end(), key->detail);
+    if (type == XCB_KEY_RELEASE) {
+        if (down == m_down.end())
+            return false;
+        m_down.erase(down);
+        m_lastRelease = std::make_pair(quint8(key->detail), quint32(key->time));
+        return true;
+    }
     for (const Grab &g : m_grabs) {
-        if (g.keycode != key->detail || (key->state & relevant) != g.modifiers)
+        const quint16 ignored = m_ignored & ~quint16(g.modifiers);
+        if ((key->state & 0xff & ~ignored) != g.modifiers ||
+            std::none_of(g.pairs.begin(), g.pairs.end(),
+                         [key](const auto &p) { return p.first == key->detail; }))
             continue;
-        if (type == XCB_KEY_PRESS) {
-            // The press made the grab an active one, which would send our own keystrokes
-            // back to us: give the keyboard back to the focused window first.
-            xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
-            xcb_flush(m_connection);
+        // A held key repeats: as presses alone (detectable auto-repeat), or as a release and a
+        // press at the same time. Either is the one press already reported.
+        const bool repeat =
+            down != m_down.end() ||
+            m_lastRelease == std::make_pair(quint8(key->detail), quint32(key->time));
+        if (down == m_down.end())
+            m_down.push_back(key->detail);
+        if (!repeat) {
             const QKeyCombination pressed = g.key;
             QMetaObject::invokeMethod(
                 this, [this, pressed] { emit keyPressed(pressed); }, Qt::QueuedConnection);

@@ -6,15 +6,21 @@
 #include <QAbstractNativeEventFilter>
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 struct xcb_connection_t;
+struct xkb_context;
+class XkbKeymap;
 
 // The keyboard on X11, over Qt's own connection to the display: keystrokes through the
 // XTEST extension, the focused window from the server, and global keys as passive grabs on
-// the root window. Every request goes to the X server alone, never to another program:
-// XTEST input and grabs are one-way requests; the focus, the window class, the keyboard's
-// state and a grab's answer are round trips to the server, which answers at once.
+// the root window. Key codes, levels and modifiers come from the layout in force (XKB, read
+// through libxkbcommon-x11), read again whenever the server says the keyboard changed. Every
+// request goes to the X server alone, never to another program: XTEST input and grabs are
+// one-way requests; the focus, the window class, the keyboard's state and map and a grab's
+// answer are round trips to the server, which answers at once.
 class X11Keyboard : public Keyboard, public QAbstractNativeEventFilter
 {
     Q_OBJECT
@@ -34,30 +40,49 @@ public:
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
-    struct KeySymbols; // xcb's table of the keyboard's symbols, kept up to date
+    // One key made global: every (key code, modifiers) pair grabbed for it, so that exactly
+    // those are given back.
     struct Grab
     {
         QKeyCombination key;
-        quint8 keycode;
-        quint16 modifiers;
+        quint8 modifiers = 0; // its own, without the locks
+        std::vector<std::pair<quint8, quint16>> pairs;
     };
 
     X11Keyboard(xcb_connection_t *connection, quint32 root);
-    // The key code that types keysym, if the keyboard has one.
-    std::optional<quint8> keycodeOf(quint32 keysym);
-    // The modifier mask that the key of keysym sets (Mod1 for Alt_L, say); 0 when none.
-    quint16 modifierMaskOf(quint32 keysym);
-    // The modifier keys of key, as key codes to hold, and their mask.
-    bool modifiersOf(QKeyCombination key, std::vector<quint8> *keycodes, quint16 *mask);
-    // Caps Lock and Num Lock: the masks a grab must also be made with.
-    quint16 lockMasks();
-    // The key codes of modifier keys (Shift, Ctrl, Alt, Super, AltGr...) that are down now.
-    std::vector<quint8> heldModifierKeys();
+    // Reads the keyboard's map from the server again, and grabs every key again on the
+    // key codes of the new map.
+    void loadKeymap();
+    void reloadKeymap();
+    // The modifiers a grab must also be made with, in every combination: Caps Lock, Num
+    // Lock, Scroll Lock, and the modifiers of Mode_switch and the fifth level.
+    quint16 ignoredModifiers() const;
+    // The active group of the core keyboard.
+    quint32 activeGroup();
+    KeyGrab grab(Grab *grab);
+    void releaseGrab(const Grab &grab);
+    // The key codes that are down now on any keyboard (the core keyboard's keys are those
+    // of all its devices together).
+    std::vector<quint8> keysDown();
     void fakeKey(bool press, quint8 keycode);
 
     xcb_connection_t *m_connection;
     quint32 m_root;
     bool m_xtest = false;
-    std::unique_ptr<KeySymbols> m_symbols;
+    bool m_xkb = false;
+    quint8 m_xkbEventBase = 0;
+    qint32 m_deviceId = -1;
+    xkb_context *m_context = nullptr;
+    std::unique_ptr<XkbKeymap> m_keymap;
+    quint16 m_ignored = 0;
+    // The keys of Shift, Ctrl, Alt, Super and AltGr in the map in force.
+    std::vector<quint8> m_modifierKeys;
+    bool m_reloadPending = false;
     std::vector<Grab> m_grabs;
+    // The key codes of grabbed keys that are down: their press was reported, and a press
+    // before their release is the key repeating.
+    std::vector<quint8> m_down;
+    // The last release of a grabbed key: without detectable auto-repeat, a repeat comes as a
+    // release and a press with the same time.
+    std::optional<std::pair<quint8, quint32>> m_lastRelease;
 };
