@@ -91,7 +91,7 @@ quillet_stop_pid() {
 # Exports DISPLAY; sets QUILLET_XVFB_PID and QUILLET_WM_PID. SCREEN defaults to 1280x1024x24.
 quillet_start_display() {
     local dir=$1 screen=${2:-1280x1024x24}
-    mkdir -p "$dir/wm-home"
+    mkdir -p "$dir"
     : >"$dir/display-number"
     Xvfb -displayfd 9 -screen 0 "$screen" -nolisten tcp 9>"$dir/display-number" \
         >"$dir/xvfb.log" 2>&1 &
@@ -103,10 +103,19 @@ quillet_start_display() {
     fi
     DISPLAY=":$(tr -dc 0-9 <"$dir/display-number")"
     export DISPLAY
+    quillet_start_openbox "$dir" || return 1
+    QUILLET_WM_PID=$QUILLET_OPENBOX_PID
+}
+
+# quillet_start_openbox DIR: starts openbox on DISPLAY with HOME and the XDG folders inside
+# DIR, waits until it is ready and sets QUILLET_OPENBOX_PID.
+quillet_start_openbox() {
+    local dir=$1
+    mkdir -p "$dir/wm-home"
     HOME="$dir/wm-home" XDG_CONFIG_HOME="$dir/wm-home/.config" \
         XDG_CACHE_HOME="$dir/wm-home/.cache" XDG_DATA_HOME="$dir/wm-home/.local/share" \
         openbox --sm-disable >"$dir/openbox.log" 2>&1 &
-    QUILLET_WM_PID=$!
+    QUILLET_OPENBOX_PID=$!
     # openbox is ready once it has announced itself on the root window.
     if ! quillet_wait_for 15 quillet_wm_ready; then
         quillet_log "openbox did not start:"
@@ -115,10 +124,64 @@ quillet_start_display() {
     fi
 }
 
+# quillet_start_nested_display DIR: starts Xephyr on the display in DISPLAY (the outer one),
+# filling its screen, with openbox inside: a display whose keyboard and mouse are devices of
+# their own, as on a desktop, where XTEST is one more keyboard beside the user's. What
+# xdotool types and clicks on the outer display reaches the inner one through Xephyr's
+# devices (key codes as they are: give both displays the same layout). Exports DISPLAY as
+# the inner display; sets QUILLET_OUTER_DISPLAY, QUILLET_XEPHYR_PID and
+# QUILLET_INNER_WM_PID. The inner screen has the outer one's size, so the two agree on
+# every pixel.
+quillet_start_nested_display() {
+    local dir=$1 size
+    mkdir -p "$dir"
+    QUILLET_OUTER_DISPLAY=$DISPLAY
+    size=$(xdotool getdisplaygeometry) || return 1
+    : >"$dir/display-number"
+    Xephyr -displayfd 9 -screen "${size/ /x}" -fullscreen -nolisten tcp 9>"$dir/display-number" \
+        >"$dir/xephyr.log" 2>&1 &
+    QUILLET_XEPHYR_PID=$!
+    if ! quillet_wait_for 15 grep -q '[0-9]' "$dir/display-number"; then
+        quillet_log "Xephyr did not start:"
+        cat "$dir/xephyr.log" >&2
+        return 1
+    fi
+    # Typing reaches Xephyr once its window has the outer display's keyboard focus.
+    if ! quillet_wait_for 15 quillet_xephyr_focused; then
+        quillet_log "Xephyr's window did not take the keyboard focus"
+        return 1
+    fi
+    DISPLAY=":$(tr -dc 0-9 <"$dir/display-number")"
+    export DISPLAY
+    quillet_start_openbox "$dir" || return 1
+    QUILLET_INNER_WM_PID=$QUILLET_OPENBOX_PID
+}
+
+quillet_xephyr_focused() {
+    local window
+    # Xephyr names its window, and sets no _NET_WM_PID.
+    window=$(xdotool search --name "^Xephyr on " 2>/dev/null | head -n 1)
+    [ -n "$window" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]
+}
+
+# quillet_outer COMMAND...: runs COMMAND on the outer display of a nested one (xdotool
+# typing on the user's keyboard, say).
+quillet_outer() { DISPLAY=$QUILLET_OUTER_DISPLAY "$@"; }
+
+quillet_stop_nested_display() {
+    [ -n "${QUILLET_XEPHYR_PID:-}" ] || return 0
+    quillet_stop_pid "${QUILLET_INNER_WM_PID:-}" 3
+    quillet_stop_pid "$QUILLET_XEPHYR_PID" 3
+    QUILLET_INNER_WM_PID=
+    QUILLET_XEPHYR_PID=
+    DISPLAY=$QUILLET_OUTER_DISPLAY
+}
+
 # quillet_wm_ready: the window manager has announced itself on the display's root window.
 quillet_wm_ready() { [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]]; }
 
 quillet_stop_display() {
+    quillet_stop_nested_display
     quillet_stop_pid "${QUILLET_WM_PID:-}" 3
     quillet_stop_pid "${QUILLET_XVFB_PID:-}" 3
     QUILLET_WM_PID=
