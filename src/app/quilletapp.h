@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "app/formfiller.h"
+#include "fill/formfiller.h"
 #include "pad/localpads.h"
 #include "pad/padfields.h"
 #include "rules/barhost.h"

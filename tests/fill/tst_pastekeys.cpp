@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "rules/pastekeys.h"
+#include "fill/pastekeys.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "rules/pastekeys.h"
+#include "fill/pastekeys.h"
 
 const QString PasteKeys::DefaultKeystroke = QStringLiteral("Ctrl+V");
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "rules/fillorder.h"
+#include "fill/fillorder.h"
 
 #include <optional>
 

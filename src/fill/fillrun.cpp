@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "rules/fillrun.h"
+#include "fill/fillrun.h"
 
 #include "pad/padfields.h"
 

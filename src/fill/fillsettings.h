@@ -2,8 +2,8 @@
 #pragma once
 
 #include "platform/profile.h"
-#include "rules/fillorder.h"
-#include "rules/pastekeys.h"
+#include "fill/fillorder.h"
+#include "fill/pastekeys.h"
 #include "settings/settings.h"
 
 #include <QByteArray>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/formfiller.h"
+#include "fill/formfiller.h"
 #include "support/fakeclipboard.h"
 #include "support/fakedesktop.h"
 #include "support/fakekeyboard.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "settings/fillsettings.h"
+#include "fill/fillsettings.h"
 
 #include "platform/conversions.h"
 #include "platform/logging.h"

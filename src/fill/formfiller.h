@@ -3,8 +3,8 @@
 
 #include "pad/padfields.h"
 #include "platform/keyboard.h"
-#include "rules/fillrun.h"
-#include "settings/fillsettings.h"
+#include "fill/fillrun.h"
+#include "fill/fillsettings.h"
 
 #include <QObject>
 

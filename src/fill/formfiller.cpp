@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "app/formfiller.h"
+#include "fill/formfiller.h"
 
 #include "platform/appinfo.h"
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
 #include "platform/logging.h"
-#include "rules/pastekeys.h"
+#include "fill/pastekeys.h"
 
 #include <QKeySequence>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "rules/fillorder.h"
+#include "fill/fillorder.h"
 
 #include "pad/padfields.h"
 

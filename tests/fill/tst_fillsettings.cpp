@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "pad/padfields.h"
-#include "settings/fillsettings.h"
+#include "fill/fillsettings.h"
 
 #include <QFile>
 #include <QTemporaryDir>

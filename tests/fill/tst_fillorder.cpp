@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pad/padfields.h"
-#include "rules/fillorder.h"
-#include "rules/fillrun.h"
+#include "fill/fillorder.h"
+#include "fill/fillrun.h"
 
 #include <QTest>
 
