@@ -18,7 +18,7 @@ QUILLET_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-de
 # that the fill tests type into (a GTK3 window through python3-gi, xterm).
 QUILLET_TEST_PACKAGES=(libbenchmark-dev xvfb openbox xdotool xclip x11-utils imagemagick strace
     desktop-file-utils appstream lintian dpkg-dev python3-gi gir1.2-gtk-3.0 xterm
-    xserver-xephyr xinput x11-xkb-utils)
+    xserver-xephyr xinput x11-xkb-utils x11-xserver-utils)
 # The checkers that scripts/test runs before the build (scripts/check-*).
 QUILLET_CHECK_PACKAGES=(clang-format clang-tidy shellcheck)
 # The fuzz build of scripts/fuzz: clang and its libFuzzer runtime.
@@ -137,6 +137,9 @@ quillet_start_nested_display() {
     mkdir -p "$dir"
     QUILLET_OUTER_DISPLAY=$DISPLAY
     size=$(xdotool getdisplaygeometry) || return 1
+    # A held key repeats on the inner display, as a real keyboard's does: were the outer
+    # one to repeat it too, Xephyr would pass each repeat on as a press of its own.
+    xset r off || return 1
     : >"$dir/display-number"
     Xephyr -displayfd 9 -screen "${size/ /x}" -fullscreen -nolisten tcp 9>"$dir/display-number" \
         >"$dir/xephyr.log" 2>&1 &
