@@ -152,11 +152,22 @@ void X11Keyboard::reloadKeymap()
     if (!m_reloadPending)
         return;
     m_reloadPending = false;
-    for (const Grab &g : m_grabs)
-        releaseGrab(g);
     loadKeymap();
+    // The server tells of a new keyboard also when the keys come from another device than
+    // before (the user's keyboard after XTEST): grabs that would come out the same stay, so
+    // that a key is never without its grab for a moment.
+    const bool same = std::all_of(m_grabs.begin(), m_grabs.end(), [this](const Grab &g) {
+        quint8 modifiers = 0;
+        const std::optional<Pairs> pairs = pairsOf(g.key, &modifiers);
+        return pairs && *pairs == g.pairs && modifiers == g.modifiers;
+    });
+    if (same)
+        return;
     for (Grab &g : m_grabs) {
+        releaseGrab(g);
         g.pairs.clear();
+    }
+    for (Grab &g : m_grabs) {
         if (grab(&g) != KeyGrab::Grabbed)
             qCWarning(lcPlatform).noquote()
                 << "after the keyboard changed," << QKeySequence(g.key).toString()
@@ -311,18 +322,19 @@ KeyGrab X11Keyboard::grabKey(QKeyCombination key)
     return result;
 }
 
-KeyGrab X11Keyboard::grab(Grab *g)
+std::optional<X11Keyboard::Pairs> X11Keyboard::pairsOf(QKeyCombination key,
+                                                       quint8 *modifierMask) const
 {
-    const std::vector<quint8> codes = m_keymap->keycodesOf(keysymOfQtKey(g->key.key()));
+    const std::vector<quint8> codes = m_keymap->keycodesOf(keysymOfQtKey(key.key()));
     const std::optional<XkbKeymap::Modifiers> modifiers =
-        m_keymap->qtModifiers(g->key.keyboardModifiers());
+        m_keymap->qtModifiers(key.keyboardModifiers());
     if (codes.empty() || !modifiers)
-        return KeyGrab::Unsupported;
-    g->modifiers = modifiers->mask;
+        return std::nullopt;
+    *modifierMask = modifiers->mask;
     // Every combination of the locks (and of the group's modifier), so that the key works
     // whichever of them is on.
     const quint16 locks = m_ignored & ~quint16(modifiers->mask);
-    std::vector<std::pair<quint8, quint16>> pairs;
+    Pairs pairs;
     for (const quint8 code : codes) {
         for (quint16 sub = locks;; sub = quint16((sub - 1) & locks)) {
             pairs.emplace_back(code, quint16(modifiers->mask | sub));
@@ -330,18 +342,26 @@ KeyGrab X11Keyboard::grab(Grab *g)
                 break;
         }
     }
+    return pairs;
+}
+
+KeyGrab X11Keyboard::grab(Grab *g)
+{
+    const std::optional<Pairs> pairs = pairsOf(g->key, &g->modifiers);
+    if (!pairs)
+        return KeyGrab::Unsupported;
     std::vector<xcb_void_cookie_t> cookies;
-    cookies.reserve(pairs.size());
-    for (const auto &[code, mask] : pairs)
+    cookies.reserve(pairs->size());
+    for (const auto &[code, mask] : *pairs)
         cookies.push_back(xcb_grab_key_checked(m_connection, 1, m_root, mask, code,
                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     bool taken = false;
-    for (size_t i = 0; i < pairs.size(); ++i) {
+    for (size_t i = 0; i < pairs->size(); ++i) {
         if (const XcbReply<xcb_generic_error_t> error(xcb_request_check(m_connection, cookies[i]));
             error)
             taken = true;
         else
-            g->pairs.push_back(pairs[i]);
+            g->pairs.push_back((*pairs)[i]);
     }
     if (taken) {
         // Those combinations that were ours go back, so that nothing is held by half.

@@ -40,13 +40,14 @@ public:
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
+    using Pairs = std::vector<std::pair<quint8, quint16>>;
     // One key made global: every (key code, modifiers) pair grabbed for it, so that exactly
     // those are given back.
     struct Grab
     {
         QKeyCombination key;
         quint8 modifiers = 0; // its own, without the locks
-        std::vector<std::pair<quint8, quint16>> pairs;
+        Pairs pairs;
     };
 
     X11Keyboard(xcb_connection_t *connection, quint32 root);
@@ -59,6 +60,9 @@ private:
     quint16 ignoredModifiers() const;
     // The active group of the core keyboard.
     quint32 activeGroup();
+    // The (key code, modifiers) pairs to grab for key in the map in force, and its own
+    // modifiers; nullopt when a key or modifier is on no key.
+    std::optional<Pairs> pairsOf(QKeyCombination key, quint8 *modifierMask) const;
     KeyGrab grab(Grab *grab);
     void releaseGrab(const Grab &grab);
     // The key codes that are down now on any keyboard (the core keyboard's keys are those
