@@ -184,6 +184,12 @@ void TestXkbKeymap::modifierKeys()
     const std::vector<quint8> deHeld = de->modifierKeys(de->heldMask());
     QVERIFY(std::count(deHeld.begin(), deHeld.end(), KeyAltGr) == 1);
     QVERIFY(us->modifierKeys(Mod3).empty());
+    // Caps Lock as Shift Lock sets Shift while it is down, and locks it: the lock stays
+    // once it is let go, so waiting for it to be let go is no use.
+    const auto shiftLock = keymapOf("us", {}, "caps:shiftlock");
+    const std::vector<quint8> shiftLockHeld = shiftLock->modifierKeys(shiftLock->heldMask());
+    QVERIFY(std::count(shiftLockHeld.begin(), shiftLockHeld.end(), KeyCaps) == 0);
+    QVERIFY(std::count(shiftLockHeld.begin(), shiftLockHeld.end(), KeyShift) == 1);
 }
 
 void TestXkbKeymap::qtModifiers()
