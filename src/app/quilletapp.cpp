@@ -187,8 +187,9 @@ void QuilletApp::connectFiller()
     // save, the next save (at the latest the closing) takes it along.
     connect(bar, &FrmLocalPADs::padLoaded, this, [this](const QString &path) {
         m_filler->settings().lastPadFile = QFile::encodeName(QFileInfo(path).fileName());
-        m_filler->padLoaded();
+        m_filler->padLoaded(path);
     });
+    bar->setFormRule([filler](bool shift) { return filler->clickForm(shift); });
     connect(bar, &FrmLocalPADs::fieldGrabbed, filler, &FormFiller::fieldCopied);
     connect(bar, &FrmLocalPADs::nameClicked, filler, &FormFiller::nameClicked);
     connect(bar, &FrmLocalPADs::fillOrderChosen, filler, &FormFiller::chooseOrder);
@@ -205,6 +206,7 @@ void QuilletApp::connectFiller()
         showFillState();
     });
     connect(bar->mnuTabAfterPaste(), &QAction::triggered, filler, &FormFiller::setTabAfterPaste);
+    connect(bar->mnuReplaceText(), &QAction::triggered, filler, &FormFiller::setReplaceText);
     connect(bar->mnuCopyDecoded(), &QAction::triggered, filler, &FormFiller::setCopyDecoded);
     connect(bar->mnuFieldKeys(), &QAction::triggered, this, [this](bool on) {
         m_filler->setFieldKeys(on);
@@ -227,8 +229,8 @@ void QuilletApp::showFillState()
     const FillSettings &s = m_filler->settings();
     bar->mnuPasteOnClick()->setChecked(s.pasteOnClick);
     bar->mnuTabAfterPaste()->setChecked(s.tabAfterPaste);
+    bar->mnuReplaceText()->setChecked(s.replaceText);
     bar->mnuCopyDecoded()->setChecked(s.copyDecoded);
-    bar->setCopyDecoded(s.copyDecoded);
     bar->mnuFieldKeys()->setChecked(s.fieldKeys);
     bar->mnuFieldKeys()->setText(FrmLocalPADs::fieldKeysCaption(s.nextFieldKey));
     bar->mnuRecordFillOrder()->setText(FrmLocalPADs::recordCaption(m_filler->isRecording()));

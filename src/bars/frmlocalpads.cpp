@@ -196,11 +196,24 @@ void FrmLocalPADs::createMenu()
     // Filling another program's form; every option is off until the user turns it on.
     m_mnuPasteOnClick = add("mnuPasteOnClick", QStringLiteral("Paste on Click"));
     m_mnuTabAfterPaste = add("mnuTabAfterPaste", QStringLiteral("Tab after Paste"));
+    m_mnuReplaceText = add("mnuReplaceText", QStringLiteral("Replace Field Text"));
     m_mnuCopyDecoded = add("mnuCopyDecoded", QStringLiteral("Copy Decoded"));
     m_mnuFieldKeys = add("mnuFieldKeys", fieldKeysCaption(QString()));
-    for (QAction *option :
-         {m_mnuPasteOnClick, m_mnuTabAfterPaste, m_mnuCopyDecoded, m_mnuFieldKeys})
+    for (QAction *option : {m_mnuPasteOnClick, m_mnuTabAfterPaste, m_mnuReplaceText,
+                            m_mnuCopyDecoded, m_mnuFieldKeys})
         option->setCheckable(true);
+    // Which form of a field each action gives, where the menu can say it.
+    m_mnuContextMenu->setToolTipsVisible(true);
+    m_mnuPasteOnClick->setToolTip(
+        QStringLiteral("A click pastes the field into the form you were typing in, decoded as "
+                       "the form needs it (&amp; as &); a Shift+click pastes it as written"));
+    m_mnuTabAfterPaste->setToolTip(
+        QStringLiteral("After a paste, Tab moves the form on to its next field"));
+    m_mnuReplaceText->setToolTip(QStringLiteral(
+        "A paste first selects the field's old text, so that it is replaced (not in terminals)"));
+    m_mnuCopyDecoded->setToolTip(
+        QStringLiteral("Without Paste on Click: a click copies the field decoded, a "
+                       "Shift+click as written"));
     m_mnuRecordFillOrder = add("mnuRecordFillOrder", recordCaption(false));
     m_mnuFillOrders = new QMenu(QStringLiteral("Fill Orders"), m_mnuContextMenu);
     m_mnuFillOrders->setObjectName(QStringLiteral("mnuFillOrders"));
@@ -501,17 +514,17 @@ void FrmLocalPADs::updateFieldHints()
 
 void FrmLocalPADs::grab(int index, FieldForm form)
 {
-    // Copy Decoded swaps what a plain click and a Shift+click copy.
-    const FieldForm copied = !m_copyDecoded                 ? form
-                             : form == FieldForm::AsWritten ? FieldForm::Decoded
-                                                            : FieldForm::AsWritten;
+    // The button says whether Shift was held (it asks for the decoded form then); which form
+    // that gives is the form rule's.
+    const bool shift = form == FieldForm::Decoded;
+    const FieldForm copied = m_formRule ? m_formRule(shift) : form;
     m_pad.GrabField(index, m_clipboard, copied);
     emit fieldGrabbed(index, copied);
 }
 
-void FrmLocalPADs::setCopyDecoded(bool on)
+void FrmLocalPADs::setFormRule(std::function<FieldForm(bool shift)> rule)
 {
-    m_copyDecoded = on;
+    m_formRule = std::move(rule);
 }
 
 void FrmLocalPADs::setNextButton(std::optional<int> index)

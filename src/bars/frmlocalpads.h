@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class Clipboard;
@@ -81,6 +82,7 @@ public:
     QAction *mnuDocked() const { return m_mnuDocked; }
     QAction *mnuPasteOnClick() const { return m_mnuPasteOnClick; }
     QAction *mnuTabAfterPaste() const { return m_mnuTabAfterPaste; }
+    QAction *mnuReplaceText() const { return m_mnuReplaceText; }
     QAction *mnuCopyDecoded() const { return m_mnuCopyDecoded; }
     QAction *mnuFieldKeys() const { return m_mnuFieldKeys; }
     QAction *mnuRecordFillOrder() const { return m_mnuRecordFillOrder; }
@@ -102,8 +104,9 @@ public:
     // Fills the fill orders' submenu: the orders by name (active checked), "No Fill
     // Order", and "Delete Fill Order" with the orders again.
     void setFillOrders(const QStringList &names, const QString &active);
-    // Copy Decoded: a plain click copies the decoded form, a Shift+click the one as written.
-    void setCopyDecoded(bool on);
+    // Which form of its field a click on a grab button copies, by whether Shift was held;
+    // without a rule a plain click copies as written and a Shift+click decoded.
+    void setFormRule(std::function<FieldForm(bool shift)> rule);
     // Marks grab button index as the next one of the fill order, or none.
     void setNextButton(std::optional<int> index);
     std::optional<int> nextButton() const { return m_nextButton; }
@@ -169,7 +172,7 @@ private:
     QTimer m_addDropped;        // started by a drop, runs once
     QCursor m_pressedCursor;
     QString m_fillStatus;
-    bool m_copyDecoded = false;
+    std::function<FieldForm(bool shift)> m_formRule;
     std::optional<int> m_nextButton;
     NextMark *m_nextMark = nullptr;
     QActionGroup *m_fillOrderGroup = nullptr;
@@ -184,6 +187,7 @@ private:
     QAction *m_mnuDocked = nullptr;
     QAction *m_mnuPasteOnClick = nullptr;
     QAction *m_mnuTabAfterPaste = nullptr;
+    QAction *m_mnuReplaceText = nullptr;
     QAction *m_mnuCopyDecoded = nullptr;
     QAction *m_mnuFieldKeys = nullptr;
     QAction *m_mnuRecordFillOrder = nullptr;

@@ -400,6 +400,7 @@ void TestFrmLocalPADs::contextMenuItems()
         QStringLiteral("-"),
         QStringLiteral("mnuPasteOnClick=Paste on Click"),
         QStringLiteral("mnuTabAfterPaste=Tab after Paste"),
+        QStringLiteral("mnuReplaceText=Replace Field Text"),
         QStringLiteral("mnuCopyDecoded=Copy Decoded"),
         QStringLiteral("mnuFieldKeys=Next-Field Keys"),
         QStringLiteral("mnuRecordFillOrder=Record Fill Order..."),
