@@ -3,7 +3,7 @@
 
 #include "bars/dropdownlist.h"
 #include "bars/grabbutton.h"
-#include "bars/nextmark.h"
+#include "bars/fillmenu.h"
 #include "pad/lengthlimit.h"
 #include "pad/padchecks.h"
 #include "rules/placement.h"
@@ -193,32 +193,9 @@ void FrmLocalPADs::createMenu()
         add("mnuDefaultStartupPosition", QStringLiteral("Default Startup Position"));
     m_mnuDocked = add("mnuDocked", Captions::docked(false));
     m_mnuContextMenu->addSeparator();
-    // Filling another program's form; every option is off until the user turns it on.
-    m_mnuPasteOnClick = add("mnuPasteOnClick", QStringLiteral("Paste on Click"));
-    m_mnuTabAfterPaste = add("mnuTabAfterPaste", QStringLiteral("Tab after Paste"));
-    m_mnuReplaceText = add("mnuReplaceText", QStringLiteral("Replace Field Text"));
-    m_mnuCopyDecoded = add("mnuCopyDecoded", QStringLiteral("Copy Decoded"));
-    m_mnuFieldKeys = add("mnuFieldKeys", fieldKeysCaption(QString()));
-    for (QAction *option : {m_mnuPasteOnClick, m_mnuTabAfterPaste, m_mnuReplaceText,
-                            m_mnuCopyDecoded, m_mnuFieldKeys})
-        option->setCheckable(true);
-    // Which form of a field each action gives, where the menu can say it.
-    m_mnuContextMenu->setToolTipsVisible(true);
-    m_mnuPasteOnClick->setToolTip(
-        QStringLiteral("A click pastes the field into the form you were typing in, decoded as "
-                       "the form needs it (&amp; as &); a Shift+click pastes it as written"));
-    m_mnuTabAfterPaste->setToolTip(
-        QStringLiteral("After a paste, Tab moves the form on to its next field"));
-    m_mnuReplaceText->setToolTip(QStringLiteral(
-        "A paste first selects the field's old text, so that it is replaced (not in terminals)"));
-    m_mnuCopyDecoded->setToolTip(
-        QStringLiteral("Without Paste on Click: a click copies the field decoded, a "
-                       "Shift+click as written"));
-    m_mnuRecordFillOrder = add("mnuRecordFillOrder", recordCaption(false));
-    m_mnuFillOrders = new QMenu(QStringLiteral("Fill Orders"), m_mnuContextMenu);
-    m_mnuFillOrders->setObjectName(QStringLiteral("mnuFillOrders"));
-    m_mnuContextMenu->addMenu(m_mnuFillOrders)->setObjectName(QStringLiteral("mnuFillOrdersItem"));
-    setFillOrders({}, QString());
+    m_fillMenu = new FillMenu(m_mnuContextMenu, this, m_lblLocalPADs,
+                              [this](int index) { return lblGrab(index); });
+    connect(m_fillMenu, &FillMenu::fillStatusChanged, this, &FrmLocalPADs::updatePadNameToolTip);
     m_mnuContextMenu->addSeparator();
     m_mnuOpenLocalPADs = add("mnuOpenLocalPADs", QStringLiteral("Open Local PADs Folder"));
     m_mnuDescriptionLanguage = m_mnuContextMenu->addMenu(QStringLiteral("Description Language"));
@@ -325,64 +302,6 @@ void FrmLocalPADs::addDroppedPads()
     addPads(std::exchange(m_droppedPaths, QStringList()));
 }
 
-QString FrmLocalPADs::fieldKeysCaption(const QString &key)
-{
-    // The key shows where menus show shortcuts.
-    return key.isEmpty() ? QStringLiteral("Next-Field Keys")
-                         : QStringLiteral("Next-Field Keys\t") + key;
-}
-
-QString FrmLocalPADs::recordCaption(bool recording)
-{
-    return recording ? QStringLiteral("Stop Recording") : QStringLiteral("Record Fill Order...");
-}
-
-void FrmLocalPADs::setFillOrders(const QStringList &names, const QString &active)
-{
-    // The submenu may be filled anew from one of its own items' triggered(): the old items
-    // go once that has returned.
-    for (QAction *action : m_mnuFillOrders->actions()) {
-        m_mnuFillOrders->removeAction(action);
-        if (action->parent() == m_mnuFillOrders)
-            action->deleteLater();
-        if (QMenu *sub = action->menu())
-            sub->deleteLater();
-    }
-    if (m_fillOrderGroup)
-        m_fillOrderGroup->deleteLater();
-    auto *group = new QActionGroup(m_mnuFillOrders);
-    m_fillOrderGroup = group;
-    for (const QString &name : names) {
-        QAction *order = m_mnuFillOrders->addAction(name);
-        order->setCheckable(true);
-        order->setChecked(name == active);
-        group->addAction(order);
-        connect(order, &QAction::triggered, this, [this, name] { emit fillOrderChosen(name); });
-    }
-    if (!names.isEmpty())
-        m_mnuFillOrders->addSeparator();
-    QAction *none = m_mnuFillOrders->addAction(QStringLiteral("No Fill Order"));
-    none->setObjectName(QStringLiteral("mnuNoFillOrder"));
-    none->setCheckable(true);
-    none->setChecked(active.isEmpty());
-    group->addAction(none);
-    connect(none, &QAction::triggered, this, [this] { emit fillOrderChosen(QString()); });
-    auto *remove = new QMenu(QStringLiteral("Delete Fill Order"), m_mnuFillOrders);
-    m_mnuFillOrders->addMenu(remove);
-    remove->setObjectName(QStringLiteral("mnuDeleteFillOrder"));
-    remove->setEnabled(!names.isEmpty());
-    for (const QString &name : names) {
-        connect(remove->addAction(name), &QAction::triggered, this,
-                [this, name] { emit fillOrderDeleted(name); });
-    }
-}
-
-void FrmLocalPADs::setFillStatus(const QString &status)
-{
-    m_fillStatus = status;
-    updatePadNameToolTip();
-}
-
 void FrmLocalPADs::showPadName(const QString &name)
 {
     m_lblLocalPADs->setText(name);
@@ -394,7 +313,7 @@ void FrmLocalPADs::showPadName(const QString &name)
 void FrmLocalPADs::updatePadNameToolTip()
 {
     // The fill order's line first: while filling a form it is the one looked for.
-    QString tip = m_fillStatus;
+    QString tip = m_fillMenu ? m_fillMenu->fillStatus() : QString();
     if (!m_loadedEntry) {
         m_lblLocalPADs->setToolTip(tip);
         return;
@@ -508,8 +427,8 @@ void FrmLocalPADs::updateFieldHints()
     if (m_mnuDescriptionLanguage)
         fillLanguageMenu();
     // The next-step mark shows the rule mark of the button under it.
-    if (m_nextMark)
-        setNextButton(m_nextButton);
+    if (m_fillMenu)
+        m_fillMenu->refreshMark();
 }
 
 void FrmLocalPADs::grab(int index, FieldForm form)
@@ -525,16 +444,6 @@ void FrmLocalPADs::grab(int index, FieldForm form)
 void FrmLocalPADs::setFormRule(std::function<FieldForm(bool shift)> rule)
 {
     m_formRule = std::move(rule);
-}
-
-void FrmLocalPADs::setNextButton(std::optional<int> index)
-{
-    m_nextButton = index;
-    if (!m_nextMark)
-        m_nextMark = new NextMark(this);
-    m_nextMark->markOver(index && *index >= 0 && *index < GrabCount
-                             ? m_lblGrab[static_cast<size_t>(*index)]
-                             : nullptr);
 }
 
 void FrmLocalPADs::closeEvent(QCloseEvent *event)

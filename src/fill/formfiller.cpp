@@ -335,8 +335,13 @@ void FormFiller::onKey(QKeyCombination key)
 
 void FormFiller::nextField()
 {
-    if (!m_padLoaded || m_run.hasEnded())
+    if (!m_padLoaded)
         return;
+    if (m_run.hasEnded()) {
+        // A press after the last step does nothing; the bar says why.
+        emit orderEnded();
+        return;
+    }
     const FocusedWindow focus = m_keyboard.focusedWindow();
     if (focus.kind != FocusedWindow::Kind::Other)
         return;
@@ -357,6 +362,8 @@ void FormFiller::nextField()
             m_run.back();
     }
     notify();
+    if (m_run.hasEnded())
+        emit orderEnded();
 }
 
 void FormFiller::backField()
@@ -373,7 +380,12 @@ void FormFiller::restartOrder()
 
 void FormFiller::notify()
 {
-    emit markChanged(m_run.markedButton());
+    const QList<int> steps = m_run.steps();
+    const bool skipNext = m_run.activeOrder() && m_run.position() < steps.size() &&
+                          steps[m_run.position()] == FillOrder::Skip;
+    emit markChanged(skipNext ? std::optional<int>(FillOrder::Skip) : m_run.markedButton());
+    emit recordingChanged(m_recording ? std::optional<int>(int(m_recording->size()))
+                                      : std::nullopt);
     QString status = m_run.statusText();
     if (m_recording) {
         const QString steps = FillOrder::stepsText(*m_recording).isEmpty()

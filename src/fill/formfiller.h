@@ -92,8 +92,13 @@ public:
     void restartOrder();
 
 signals:
-    // The button marked as next, or none.
+    // The button marked as next; FillOrder::Skip when the next step is a skip (a click on
+    // the name label); nullopt for none.
     void markChanged(std::optional<int> button);
+    // A recording is under way with that many steps so far; nullopt: none.
+    void recordingChanged(std::optional<int> steps);
+    // The next-field key filled the order's last step, or was pressed after it.
+    void orderEnded();
     // The active order, its step or the recording changed: the name label's tooltip line.
     void statusChanged(const QString &status);
     // A setting changed that Quillet.ini keeps.

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "bars/dropdownlist.h"
+#include "bars/fillmenu.h"
 #include "bars/frmlocalpads.h"
 #include "bars/grabbutton.h"
+#include "fill/fillorder.h"
 #include "support/fakeclipboard.h"
 #include "support/fakedesktop.h"
 #include "pad/localpads.h"
@@ -230,6 +232,7 @@ private slots:
     void initTestCase() { BarWindow::installBarFont(); }
     void nextMarkFollowsTheButton();
     void fillOrdersSubmenu();
+    void fillSignShowsRecordingAndEnd();
     void nameLabelClickWithoutDrag();
 
     void controlPlaces_data();
@@ -1244,7 +1247,7 @@ void TestFrmLocalPADs::nextMarkFollowsTheButton()
     Bar b;
     b.bar->show();
     QVERIFY(QTest::qWaitForWindowExposed(b.bar.get()));
-    b.bar->setNextButton(3);
+    b.bar->fillMenu()->setNextButton(3);
     auto *mark = b.bar->findChild<QWidget *>(QStringLiteral("nextMark"));
     QVERIFY(mark);
     QVERIFY(mark->isVisible());
@@ -1252,23 +1255,53 @@ void TestFrmLocalPADs::nextMarkFollowsTheButton()
     // Drawn in black over the button, in a shape that does not rest on colour: the
     // button's picture changes where the mark is.
     const QImage before = b.bar->lblGrab(4)->grab().toImage();
-    b.bar->setNextButton(4);
+    b.bar->fillMenu()->setNextButton(4);
     QCOMPARE(mark->geometry(), b.bar->lblGrab(4)->geometry());
     QImage withMark =
         static_cast<QWidget *>(b.bar.get())->grab(b.bar->lblGrab(4)->geometry()).toImage();
     QVERIFY(withMark.convertToFormat(before.format()) != before);
     // The mark takes no click from the button under it.
     QVERIFY(mark->testAttribute(Qt::WA_TransparentForMouseEvents));
-    b.bar->setNextButton(std::nullopt);
+    b.bar->fillMenu()->setNextButton(std::nullopt);
     QVERIFY(!mark->isVisible());
+    // A skip step is a click on the name label: the mark goes there.
+    b.bar->fillMenu()->setNextButton(FillOrder::Skip);
+    QVERIFY(mark->isVisible());
+    const QLabel *name = b.bar->lblLocalPADs();
+    QCOMPARE(mark->geometry(), QRect(name->mapTo(b.bar.get(), QPoint(0, 0)), name->size()));
+}
+
+// The recording and the end of an order show on the name label itself, not only in a tooltip.
+void TestFrmLocalPADs::fillSignShowsRecordingAndEnd()
+{
+    Bar b;
+    b.bar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b.bar.get()));
+    FillMenu *menu = b.bar->fillMenu();
+    QLabel *sign = menu->lblFillSign();
+    QVERIFY(sign);
+    QVERIFY(!sign->isVisible());
+    menu->setRecording(0);
+    QVERIFY(sign->isVisible());
+    QVERIFY2(sign->text().contains(QStringLiteral("REC 0")), qPrintable(sign->text()));
+    menu->setRecording(3);
+    QVERIFY2(sign->text().contains(QStringLiteral("REC 3")), qPrintable(sign->text()));
+    QVERIFY(sign->geometry().right() <= b.bar->lblLocalPADs()->width());
+    menu->setRecording(std::nullopt);
+    QVERIFY(!sign->isVisible());
+    // The end of an order shows for a moment, then goes.
+    menu->showOrderEnded();
+    QVERIFY(sign->isVisible());
+    QVERIFY2(sign->text().contains(QStringLiteral("Done")), qPrintable(sign->text()));
+    QTRY_VERIFY_WITH_TIMEOUT(!sign->isVisible(), FillMenu::EndShownMs + 3000);
 }
 
 void TestFrmLocalPADs::fillOrdersSubmenu()
 {
     Bar b;
-    QSignalSpy chosen(b.bar.get(), &FrmLocalPADs::fillOrderChosen);
-    QSignalSpy deleted(b.bar.get(), &FrmLocalPADs::fillOrderDeleted);
-    QMenu *orders = b.bar->mnuFillOrders();
+    QSignalSpy chosen(b.bar->fillMenu(), &FillMenu::fillOrderChosen);
+    QSignalSpy deleted(b.bar->fillMenu(), &FillMenu::fillOrderDeleted);
+    QMenu *orders = b.bar->fillMenu()->mnuFillOrders();
     const auto captions = [](const QMenu *menu) {
         QStringList out;
         for (const QAction *a : menu->actions())
@@ -1279,14 +1312,15 @@ void TestFrmLocalPADs::fillOrdersSubmenu()
     };
     QCOMPARE(captions(orders),
              (QStringList{QStringLiteral("No Fill Order *"), QStringLiteral("Delete Fill Order")}));
-    b.bar->setFillOrders({QStringLiteral("Site A"), QStringLiteral("Site B")},
-                         QStringLiteral("Site B"));
+    b.bar->fillMenu()->setFillOrders({QStringLiteral("Site A"), QStringLiteral("Site B")},
+                                     QStringLiteral("Site B"));
     QCOMPARE(captions(orders),
              (QStringList{QStringLiteral("Site A"), QStringLiteral("Site B *"), QStringLiteral("-"),
                           QStringLiteral("No Fill Order"), QStringLiteral("Delete Fill Order")}));
     // Filled anew from one of its own items: the item that fired stays valid until then.
-    connect(b.bar.get(), &FrmLocalPADs::fillOrderChosen, b.bar.get(),
-            [&b](const QString &name) { b.bar->setFillOrders({QStringLiteral("Site A")}, name); });
+    connect(b.bar->fillMenu(), &FillMenu::fillOrderChosen, b.bar.get(), [&b](const QString &name) {
+        b.bar->fillMenu()->setFillOrders({QStringLiteral("Site A")}, name);
+    });
     orders->actions().at(0)->trigger();
     QCOMPARE(chosen.size(), 1);
     QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("Site A"));
@@ -1456,7 +1490,7 @@ void TestFrmLocalPADs::ruleMarks()
 
     // A fill order's next-step mark over a marked button hides neither mark: its black bar
     // along the foot, and the dots on it.
-    b.bar->setNextButton(4);
+    b.bar->fillMenu()->setNextButton(4);
     QVERIFY(markPixels(version) >= 4);
     const int barRow = version->contentsRect().bottom() - 1;
     QVERIFY(pixelsOnRow(version, barRow, Qt::black) >= version->width() / 2);

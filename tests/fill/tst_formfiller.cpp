@@ -252,8 +252,10 @@ void TestFormFiller::recordedOrderWithSkipIsReplayedByTheKey()
     FormFiller &f = filler();
     f.setFieldKeys(true);
     QSignalSpy changed(&f, &FormFiller::settingsChanged);
+    QSignalSpy recording(&f, &FormFiller::recordingChanged);
     f.startRecording();
     QVERIFY(f.isRecording());
+    QCOMPARE(recording.last().at(0).value<std::optional<int>>(), std::optional<int>(0));
     for (const int button : {Title, Ver}) {
         m_pad->GrabField(button, *m_clipboard);
         f.fieldCopied(button, FieldForm::AsWritten);
@@ -262,6 +264,7 @@ void TestFormFiller::recordedOrderWithSkipIsReplayedByTheKey()
     m_pad->GrabField(Auth, *m_clipboard);
     f.fieldCopied(Auth, FieldForm::AsWritten);
     QCOMPARE(f.recordedSteps(), (QList<int>{Title, Ver, FillOrder::Skip, Auth}));
+    QCOMPARE(recording.last().at(0).value<std::optional<int>>(), std::optional<int>(4));
     QVERIFY(m_keyboard->sent.isEmpty()); // recording alone pastes nothing
     f.stopRecording();
     QVERIFY(!f.isRecording());
@@ -271,7 +274,12 @@ void TestFormFiller::recordedOrderWithSkipIsReplayedByTheKey()
     QCOMPARE(f.settings().activeOrder, u"Example Site"_s);
     QCOMPARE(f.run().markedButton(), std::optional<int>(Title));
 
-    // Replayed with the key alone: each press pastes the next field, then Tab.
+    // Replayed with the key alone: each press pastes the next field, then Tab. The mark
+    // shows what comes next, the name label for the skip; the bar hears of the end.
+    QList<std::optional<int>> marksSeen;
+    connect(&f, &FormFiller::markChanged, this,
+            [&marksSeen](std::optional<int> button) { marksSeen << button; });
+    QSignalSpy ended(&f, &FormFiller::orderEnded);
     QStringList clipboards;
     for (int i = 0; i < 4; ++i) {
         QVERIFY(m_keyboard->press(u"Ctrl+Alt+N"_s));
@@ -279,6 +287,8 @@ void TestFormFiller::recordedOrderWithSkipIsReplayedByTheKey()
     }
     QCOMPARE(m_keyboard->sent, (QStringList{u"Ctrl+V"_s, u"Tab"_s, u"Ctrl+V"_s, u"Tab"_s, u"Tab"_s,
                                             u"Ctrl+V"_s, u"Tab"_s}));
+    QCOMPARE(marksSeen, (QList<std::optional<int>>{Ver, FillOrder::Skip, Auth, std::nullopt}));
+    QCOMPARE(ended.count(), 1);
     // The key pastes the decoded text, as a form needs it.
     QCOMPARE(clipboards, (QStringList{u"Quillet Über"_s, u"2.5"_s, u"2.5"_s, u"Smith & Sons"_s}));
     QVERIFY(f.run().hasEnded());
@@ -286,6 +296,7 @@ void TestFormFiller::recordedOrderWithSkipIsReplayedByTheKey()
     // After the last step the key does nothing.
     m_keyboard->press(u"Ctrl+Alt+N"_s);
     QCOMPARE(m_keyboard->sent.size(), 7);
+    QCOMPARE(ended.count(), 2); // and says so again
 }
 
 void TestFormFiller::cancelledOrEmptyRecordingSavesNothing()
