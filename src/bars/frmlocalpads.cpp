@@ -390,10 +390,13 @@ QString FrmLocalPADs::grabToolTip(int index, qsizetype decodedLength, qsizetype 
                QStringLiteral(": copies the empty text");
     if (decodedLength < length || m_pad.holdsCarriageReturn(index))
         tip += QStringLiteral("\nShift+click copies it decoded: ") + characters(decodedLength);
-    // A web form's maxlength counts UTF-16 units: an emoji takes two.
-    if (LengthLimit::limitOf(index) > 0 && formLength != decodedLength)
-        tip +=
-            QStringLiteral("\nA web form counts it as %1 (an emoji counts twice)").arg(formLength);
+    // A web form's maxlength counts UTF-16 units: an emoji takes two. A CR and LF that
+    // decoding keeps (written as references) are one line break to a form.
+    if (LengthLimit::limitOf(index) > 0 && formLength != decodedLength) {
+        tip += QStringLiteral("\nA web form counts it as %1 ").arg(formLength) +
+               (formLength > decodedLength ? QStringLiteral("(an emoji counts twice)")
+                                           : QStringLiteral("(a CR and LF count once)"));
+    }
     if (const qsizetype over = LengthLimit::over(index, formLength); over > 0) {
         tip += QStringLiteral("\n") + characters(over) +
                QStringLiteral(" over the limit of %1").arg(LengthLimit::limitOf(index));

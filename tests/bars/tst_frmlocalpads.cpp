@@ -8,6 +8,7 @@
 #include "support/fakedesktop.h"
 #include "pad/localpads.h"
 #include "pad/padfields.h"
+#include "pad/xmltext.h"
 #include "platform/twips.h"
 #include "platform/x11/windowhints.h"
 
@@ -1391,7 +1392,8 @@ void TestFrmLocalPADs::descriptionLanguageMenu()
 
 void TestFrmLocalPADs::formCountsEmojiTwice_data()
 {
-    QTest::addColumn<QByteArray>("text"); // of Char_Desc_45
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QByteArray>("text"); // of the button's field
     QTest::addColumn<bool>("over");
     QTest::addColumn<QString>("toolTip");
 
@@ -1399,43 +1401,58 @@ void TestFrmLocalPADs::formCountsEmojiTwice_data()
     // The case: 45 characters with two emoji are 47 units, and a form of
     // maxlength 45 would cut the text.
     QTest::newRow("45 characters, two emoji")
-        << QByteArray(43, 'a') + smile + smile << true
+        << 6 << QByteArray(43, 'a') + smile + smile << true
         << u"Char_Desc_45: 45 characters\nA web form counts it as 47 (an emoji counts twice)\n"
            u"2 characters over the limit of 45"_qs;
     QTest::newRow("43 characters, one emoji")
-        << QByteArray(42, 'a') + smile << false
+        << 6 << QByteArray(42, 'a') + smile << false
         << u"Char_Desc_45: 43 characters\nA web form counts it as 44 (an emoji counts twice)"_qs;
     // Line breaks as a form counts them: CRLF once (and a finding, since the 45 is one
     // line).
     QTest::newRow("CRLF counts once")
-        << QByteArray(22, 'a') + "\r\n" + QByteArray(22, 'b') << false
+        << 6 << QByteArray(22, 'a') + "\r\n" + QByteArray(22, 'b') << false
         << u"Char_Desc_45: 46 characters\nShift+click copies it decoded: 45 characters\n"
            u"PAD rule broken: One line: the 45 description holds a line break"_qs;
     // A lone CR becomes LF: the decoded copy differs at the same length.
     QTest::newRow("lone CR")
-        << QByteArray(22, 'a') + "\r" + QByteArray(22, 'b') << false
+        << 6 << QByteArray(22, 'a') + "\r" + QByteArray(22, 'b') << false
         << u"Char_Desc_45: 45 characters\nShift+click copies it decoded: 45 characters\n"
            u"PAD rule broken: One line: the 45 description holds a line break"_qs;
+    // The title's limit, as a form counts it: a title of 40 characters that a form of
+    // maxlength 40 would cut.
+    QTest::newRow("Title 40 characters with an emoji")
+        << 3 << QByteArray(39, 't') + smile << true
+        << u"Program_Name: 40 characters\nA web form counts it as 41 (an emoji counts twice)\n"
+           u"1 character over the limit of 40"_qs;
+    // A CR and a LF written as references stay in the decoded copy, and a form counts them
+    // as one line break.
+    QTest::newRow("Title with CR and LF references")
+        << 3 << QByteArray(20, 't') + "&#13;&#10;" + QByteArray(20, 'u') << true
+        << u"Program_Name: 50 characters\nShift+click copies it decoded: 42 characters\n"
+           u"A web form counts it as 41 (a CR and LF count once)\n"
+           u"1 character over the limit of 40"_qs;
 }
 
 void TestFrmLocalPADs::formCountsEmojiTwice()
 {
+    QFETCH(int, index);
     QFETCH(QByteArray, text);
     QFETCH(bool, over);
     QFETCH(QString, toolTip);
 
     Bar b;
-    b.write(u"a.xml"_qs, padFile("A", "<Char_Desc_45>" + text + "</Char_Desc_45>"));
+    // The title is the file's first Program_Name.
+    b.write(u"a.xml"_qs,
+            index == 3 ? padFile(text) : padFile("A", "<Char_Desc_45>" + text + "</Char_Desc_45>"));
     b.bar->LoadLocalPadList();
     b.choose(u"a.xml"_qs);
-    auto *button = qobject_cast<GrabButton *>(b.bar->lblGrab(6));
+    auto *button = qobject_cast<GrabButton *>(b.bar->lblGrab(index));
     QCOMPARE(button->isOverLimit(), over);
     QCOMPARE(button->toolTip(), toolTip);
-    // The copy is never cut; a Shift+click ends its lines with LF.
+    // The copy is never cut; a Shift+click decodes it and ends its raw lines with LF.
     QTest::mouseClick(button, Qt::LeftButton, Qt::ShiftModifier);
     QCOMPARE(b.clipboard.content,
-             std::optional<QString>(
-                 QString::fromUtf8(text).replace(u"\r\n"_qs, u"\n"_qs).replace(u'\r', u'\n')));
+             std::optional<QString>(XmlText::decoded(QString::fromUtf8(text))));
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(b.clipboard.content, std::optional<QString>(QString::fromUtf8(text)));
 }

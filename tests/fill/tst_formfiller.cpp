@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(FocusedWindow::Kind)
@@ -36,6 +38,9 @@ private slots:
     void click_data();
     void click();
     void optionsThatNeedKeystrokesStayOffWithoutThem();
+    void eachOptionChangeIsSaved_data();
+    void eachOptionChangeIsSaved();
+    void writtenPasteKeyInAnyCaseOffersThePrimary();
     void takenKeyGivesOneMessageAndTheOthersWork();
     void badKeyTextIsNamed();
     void recordedOrderWithSkipIsReplayedByTheKey();
@@ -209,6 +214,66 @@ void TestFormFiller::optionsThatNeedKeystrokesStayOffWithoutThem()
     QCOMPARE(f.clickForm(false), FieldForm::Decoded);
 }
 
+void TestFormFiller::eachOptionChangeIsSaved_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::newRow("Paste on Click") << 0;
+    QTest::newRow("Tab after Paste") << 1;
+    QTest::newRow("Copy Decoded") << 2;
+    QTest::newRow("Next-Field Keys") << 3;
+}
+
+void TestFormFiller::eachOptionChangeIsSaved()
+{
+    QFETCH(int, option);
+    FormFiller &f = filler();
+    const auto set = [&f, option](bool on) {
+        switch (option) {
+        case 0:
+            f.setPasteOnClick(on);
+            break;
+        case 1:
+            f.setTabAfterPaste(on);
+            break;
+        case 2:
+            f.setCopyDecoded(on);
+            break;
+        default:
+            f.setFieldKeys(on);
+            break;
+        }
+    };
+    const auto value = [&f, option] {
+        const FillSettings &s = f.settings();
+        return std::array{s.pasteOnClick, s.tabAfterPaste, s.copyDecoded,
+                          s.fieldKeys}[size_t(option)];
+    };
+    // The saver writes once the state settles after a change: each change must say so.
+    QSignalSpy changed(&f, &FormFiller::settingsChanged);
+    set(true);
+    QVERIFY(value());
+    QCOMPARE(changed.count(), 1);
+    set(true); // no change, nothing to save
+    QCOMPARE(changed.count(), 1);
+    set(false);
+    QVERIFY(!value());
+    QCOMPARE(changed.count(), 2);
+}
+
+void TestFormFiller::writtenPasteKeyInAnyCaseOffersThePrimary()
+{
+    // A [Paste Keys] line as a user may write it.
+    m_keyboard->focus = {FocusedWindow::Kind::Other, u"sakura"_s, u"Sakura"_s};
+    FillSettings settings;
+    settings.pasteOnClick = true;
+    settings.pasteKeys = {{u"Sakura"_s, u"shift+ins"_s}};
+    FormFiller &f = filler(settings);
+    m_pad->GrabField(Ver, *m_clipboard);
+    f.fieldCopied(Ver, FieldForm::AsWritten);
+    QCOMPARE(m_keyboard->sent, QStringList{u"Shift+Ins"_s});
+    QCOMPARE(m_clipboard->selection, std::optional<QString>(u"2.5"_s));
+}
+
 void TestFormFiller::takenKeyGivesOneMessageAndTheOthersWork()
 {
     m_keyboard->takenByOthers = {u"Ctrl+Alt+N"_s, u"Ctrl+Alt+R"_s};
@@ -309,7 +374,8 @@ void TestFormFiller::cancelledOrEmptyRecordingSavesNothing()
     f.fieldCopied(Title, FieldForm::AsWritten);
     m_answer.reset(); // cancelled
     f.stopRecording();
-    QCOMPARE(m_asked.size(), 1);
+    // The first order's suggested name counts from one.
+    QCOMPARE(m_asked, QStringList{u"Site 1"_s});
     QVERIFY(f.settings().orders.isEmpty());
     f.startRecording();
     f.fieldCopied(Title, FieldForm::AsWritten);
@@ -345,6 +411,14 @@ void TestFormFiller::backAndRestartKeys()
     f.setFieldKeys(false);
     QVERIFY(m_keyboard->grabbed.isEmpty());
     QVERIFY(!m_keyboard->press(u"Ctrl+Alt+N"_s));
+    // On again: all three are taken back, and the key pastes.
+    f.setFieldKeys(true);
+    QCOMPARE(m_keyboard->grabbed,
+             (QSet<QString>{u"Ctrl+Alt+N"_s, u"Ctrl+Alt+B"_s, u"Ctrl+Alt+R"_s}));
+    m_keyboard->sent.clear();
+    QVERIFY(m_keyboard->press(u"Ctrl+Alt+N"_s));
+    QCOMPARE(m_keyboard->sent, QStringList{u"Ctrl+V Tab"_s});
+    QCOMPARE(m_clipboard->content, std::optional<QString>(u"2.5"_s));
 }
 
 void TestFormFiller::keyWalksTheBarWithoutAnOrder()
