@@ -417,7 +417,7 @@ void TestFormFiller::backAndRestartKeys()
              (QSet<QString>{u"Ctrl+Alt+N"_s, u"Ctrl+Alt+B"_s, u"Ctrl+Alt+R"_s}));
     m_keyboard->sent.clear();
     QVERIFY(m_keyboard->press(u"Ctrl+Alt+N"_s));
-    QCOMPARE(m_keyboard->sent, QStringList{u"Ctrl+V Tab"_s});
+    QCOMPARE(m_keyboard->sent, (QStringList{u"Ctrl+V"_s, u"Tab"_s}));
     QCOMPARE(m_clipboard->content, std::optional<QString>(u"2.5"_s));
 }
 
