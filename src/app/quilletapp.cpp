@@ -2,6 +2,7 @@
 #include "app/quilletapp.h"
 
 #include "bars/frmclipboardtext.h"
+#include "bars/fillmenu.h"
 #include "bars/frmlocalpads.h"
 #include "rules/commands.h"
 #include "platform/appinfo.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenu>
 #include <QThread>
 
@@ -187,30 +189,35 @@ void QuilletApp::connectFiller()
     // save, the next save (at the latest the closing) takes it along.
     connect(bar, &FrmLocalPADs::padLoaded, this, [this](const QString &path) {
         m_filler->settings().lastPadFile = QFile::encodeName(QFileInfo(path).fileName());
-        m_filler->padLoaded();
+        m_filler->padLoaded(path);
     });
+    bar->setFormRule([filler](bool shift) { return filler->clickForm(shift); });
     connect(bar, &FrmLocalPADs::fieldGrabbed, filler, &FormFiller::fieldCopied);
     connect(bar, &FrmLocalPADs::nameClicked, filler, &FormFiller::nameClicked);
-    connect(bar, &FrmLocalPADs::fillOrderChosen, filler, &FormFiller::chooseOrder);
-    connect(bar, &FrmLocalPADs::fillOrderDeleted, filler, &FormFiller::deleteOrder);
-    connect(filler, &FormFiller::markChanged, bar, &FrmLocalPADs::setNextButton);
-    connect(filler, &FormFiller::statusChanged, bar, &FrmLocalPADs::setFillStatus);
+    FillMenu *menu = bar->fillMenu();
+    connect(menu, &FillMenu::fillOrderChosen, filler, &FormFiller::chooseOrder);
+    connect(menu, &FillMenu::fillOrderDeleted, filler, &FormFiller::deleteOrder);
+    connect(filler, &FormFiller::markChanged, menu, &FillMenu::setNextButton);
+    connect(filler, &FormFiller::statusChanged, menu, &FillMenu::setFillStatus);
+    connect(filler, &FormFiller::recordingChanged, menu, &FillMenu::setRecording);
+    connect(filler, &FormFiller::orderEnded, menu, &FillMenu::showOrderEnded);
     connect(filler, &FormFiller::settingsChanged, this, [this] {
         showFillState();
         m_saver.stateChanged();
     });
 
-    connect(bar->mnuPasteOnClick(), &QAction::triggered, this, [this](bool on) {
+    connect(menu->mnuPasteOnClick(), &QAction::triggered, this, [this](bool on) {
         m_filler->setPasteOnClick(on);
         showFillState();
     });
-    connect(bar->mnuTabAfterPaste(), &QAction::triggered, filler, &FormFiller::setTabAfterPaste);
-    connect(bar->mnuCopyDecoded(), &QAction::triggered, filler, &FormFiller::setCopyDecoded);
-    connect(bar->mnuFieldKeys(), &QAction::triggered, this, [this](bool on) {
+    connect(menu->mnuTabAfterPaste(), &QAction::triggered, filler, &FormFiller::setTabAfterPaste);
+    connect(menu->mnuReplaceText(), &QAction::triggered, filler, &FormFiller::setReplaceText);
+    connect(menu->mnuCopyDecoded(), &QAction::triggered, filler, &FormFiller::setCopyDecoded);
+    connect(menu->mnuFieldKeys(), &QAction::triggered, this, [this](bool on) {
         m_filler->setFieldKeys(on);
         showFillState();
     });
-    connect(bar->mnuRecordFillOrder(), &QAction::triggered, this, [this] {
+    connect(menu->mnuRecordFillOrder(), &QAction::triggered, this, [this] {
         if (m_filler->isRecording())
             m_filler->stopRecording();
         else
@@ -223,31 +230,40 @@ void QuilletApp::connectFiller()
 // and the orders.
 void QuilletApp::showFillState()
 {
-    FrmLocalPADs *bar = m_padBar.get();
+    FillMenu *menu = m_padBar->fillMenu();
     const FillSettings &s = m_filler->settings();
-    bar->mnuPasteOnClick()->setChecked(s.pasteOnClick);
-    bar->mnuTabAfterPaste()->setChecked(s.tabAfterPaste);
-    bar->mnuCopyDecoded()->setChecked(s.copyDecoded);
-    bar->setCopyDecoded(s.copyDecoded);
-    bar->mnuFieldKeys()->setChecked(s.fieldKeys);
-    bar->mnuFieldKeys()->setText(FrmLocalPADs::fieldKeysCaption(s.nextFieldKey));
-    bar->mnuRecordFillOrder()->setText(FrmLocalPADs::recordCaption(m_filler->isRecording()));
+    menu->mnuPasteOnClick()->setChecked(s.pasteOnClick);
+    menu->mnuTabAfterPaste()->setChecked(s.tabAfterPaste);
+    menu->mnuReplaceText()->setChecked(s.replaceText);
+    menu->mnuCopyDecoded()->setChecked(s.copyDecoded);
+    menu->mnuFieldKeys()->setChecked(s.fieldKeys);
+    menu->mnuFieldKeys()->setText(FillMenu::fieldKeysCaption(s.nextFieldKey));
+    menu->mnuRecordFillOrder()->setText(FillMenu::recordCaption(m_filler->isRecording()));
     QStringList names;
     for (const FillOrder &order : s.orders)
         names << order.name;
-    bar->setFillOrders(names, s.activeOrder);
+    menu->setFillOrders(names, s.activeOrder);
 }
 
 std::optional<QString> QuilletApp::askOrderName(const QString &suggestion)
 {
-    bool ok = false;
-    const QString name =
-        QInputDialog::getText(nullptr, QStringLiteral("Save Fill Order"),
-                              QStringLiteral("Name of this fill order (the site's name, say):"),
-                              QLineEdit::Normal, suggestion, &ok);
-    if (!ok)
-        return std::nullopt;
-    return name;
+    QString name = suggestion;
+    for (;;) {
+        bool ok = false;
+        name =
+            QInputDialog::getText(nullptr, QStringLiteral("Save Fill Order"),
+                                  QStringLiteral("Name of this fill order (the site's name, say):"),
+                                  QLineEdit::Normal, name, &ok);
+        if (ok)
+            return name;
+        // Escape is pressed on its own easily: the recorded steps go only when the user says so.
+        const QMessageBox::StandardButton answer =
+            QMessageBox::question(nullptr, QStringLiteral("Save Fill Order"),
+                                  QStringLiteral("Throw away the recorded steps?"),
+                                  QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+        if (answer == QMessageBox::Discard)
+            return std::nullopt;
+    }
 }
 
 void QuilletApp::connectClipboardBar()

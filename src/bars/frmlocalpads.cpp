@@ -3,7 +3,7 @@
 
 #include "bars/dropdownlist.h"
 #include "bars/grabbutton.h"
-#include "bars/nextmark.h"
+#include "bars/fillmenu.h"
 #include "pad/lengthlimit.h"
 #include "pad/padchecks.h"
 #include "rules/placement.h"
@@ -193,19 +193,9 @@ void FrmLocalPADs::createMenu()
         add("mnuDefaultStartupPosition", QStringLiteral("Default Startup Position"));
     m_mnuDocked = add("mnuDocked", Captions::docked(false));
     m_mnuContextMenu->addSeparator();
-    // Filling another program's form; every option is off until the user turns it on.
-    m_mnuPasteOnClick = add("mnuPasteOnClick", QStringLiteral("Paste on Click"));
-    m_mnuTabAfterPaste = add("mnuTabAfterPaste", QStringLiteral("Tab after Paste"));
-    m_mnuCopyDecoded = add("mnuCopyDecoded", QStringLiteral("Copy Decoded"));
-    m_mnuFieldKeys = add("mnuFieldKeys", fieldKeysCaption(QString()));
-    for (QAction *option :
-         {m_mnuPasteOnClick, m_mnuTabAfterPaste, m_mnuCopyDecoded, m_mnuFieldKeys})
-        option->setCheckable(true);
-    m_mnuRecordFillOrder = add("mnuRecordFillOrder", recordCaption(false));
-    m_mnuFillOrders = new QMenu(QStringLiteral("Fill Orders"), m_mnuContextMenu);
-    m_mnuFillOrders->setObjectName(QStringLiteral("mnuFillOrders"));
-    m_mnuContextMenu->addMenu(m_mnuFillOrders)->setObjectName(QStringLiteral("mnuFillOrdersItem"));
-    setFillOrders({}, QString());
+    m_fillMenu = new FillMenu(m_mnuContextMenu, this, m_lblLocalPADs,
+                              [this](int index) { return lblGrab(index); });
+    connect(m_fillMenu, &FillMenu::fillStatusChanged, this, &FrmLocalPADs::updatePadNameToolTip);
     m_mnuContextMenu->addSeparator();
     m_mnuOpenLocalPADs = add("mnuOpenLocalPADs", QStringLiteral("Open Local PADs Folder"));
     m_mnuDescriptionLanguage = m_mnuContextMenu->addMenu(QStringLiteral("Description Language"));
@@ -312,64 +302,6 @@ void FrmLocalPADs::addDroppedPads()
     addPads(std::exchange(m_droppedPaths, QStringList()));
 }
 
-QString FrmLocalPADs::fieldKeysCaption(const QString &key)
-{
-    // The key shows where menus show shortcuts.
-    return key.isEmpty() ? QStringLiteral("Next-Field Keys")
-                         : QStringLiteral("Next-Field Keys\t") + key;
-}
-
-QString FrmLocalPADs::recordCaption(bool recording)
-{
-    return recording ? QStringLiteral("Stop Recording") : QStringLiteral("Record Fill Order...");
-}
-
-void FrmLocalPADs::setFillOrders(const QStringList &names, const QString &active)
-{
-    // The submenu may be filled anew from one of its own items' triggered(): the old items
-    // go once that has returned.
-    for (QAction *action : m_mnuFillOrders->actions()) {
-        m_mnuFillOrders->removeAction(action);
-        if (action->parent() == m_mnuFillOrders)
-            action->deleteLater();
-        if (QMenu *sub = action->menu())
-            sub->deleteLater();
-    }
-    if (m_fillOrderGroup)
-        m_fillOrderGroup->deleteLater();
-    auto *group = new QActionGroup(m_mnuFillOrders);
-    m_fillOrderGroup = group;
-    for (const QString &name : names) {
-        QAction *order = m_mnuFillOrders->addAction(name);
-        order->setCheckable(true);
-        order->setChecked(name == active);
-        group->addAction(order);
-        connect(order, &QAction::triggered, this, [this, name] { emit fillOrderChosen(name); });
-    }
-    if (!names.isEmpty())
-        m_mnuFillOrders->addSeparator();
-    QAction *none = m_mnuFillOrders->addAction(QStringLiteral("No Fill Order"));
-    none->setObjectName(QStringLiteral("mnuNoFillOrder"));
-    none->setCheckable(true);
-    none->setChecked(active.isEmpty());
-    group->addAction(none);
-    connect(none, &QAction::triggered, this, [this] { emit fillOrderChosen(QString()); });
-    auto *remove = new QMenu(QStringLiteral("Delete Fill Order"), m_mnuFillOrders);
-    m_mnuFillOrders->addMenu(remove);
-    remove->setObjectName(QStringLiteral("mnuDeleteFillOrder"));
-    remove->setEnabled(!names.isEmpty());
-    for (const QString &name : names) {
-        connect(remove->addAction(name), &QAction::triggered, this,
-                [this, name] { emit fillOrderDeleted(name); });
-    }
-}
-
-void FrmLocalPADs::setFillStatus(const QString &status)
-{
-    m_fillStatus = status;
-    updatePadNameToolTip();
-}
-
 void FrmLocalPADs::showPadName(const QString &name)
 {
     m_lblLocalPADs->setText(name);
@@ -381,7 +313,7 @@ void FrmLocalPADs::showPadName(const QString &name)
 void FrmLocalPADs::updatePadNameToolTip()
 {
     // The fill order's line first: while filling a form it is the one looked for.
-    QString tip = m_fillStatus;
+    QString tip = m_fillMenu ? m_fillMenu->fillStatus() : QString();
     if (!m_loadedEntry) {
         m_lblLocalPADs->setToolTip(tip);
         return;
@@ -458,10 +390,13 @@ QString FrmLocalPADs::grabToolTip(int index, qsizetype decodedLength, qsizetype 
                QStringLiteral(": copies the empty text");
     if (decodedLength < length || m_pad.holdsCarriageReturn(index))
         tip += QStringLiteral("\nShift+click copies it decoded: ") + characters(decodedLength);
-    // A web form's maxlength counts UTF-16 units: an emoji takes two.
-    if (LengthLimit::limitOf(index) > 0 && formLength != decodedLength)
-        tip +=
-            QStringLiteral("\nA web form counts it as %1 (an emoji counts twice)").arg(formLength);
+    // A web form's maxlength counts UTF-16 units: an emoji takes two. A CR and LF that
+    // decoding keeps (written as references) are one line break to a form.
+    if (LengthLimit::limitOf(index) > 0 && formLength != decodedLength) {
+        tip += QStringLiteral("\nA web form counts it as %1 ").arg(formLength) +
+               (formLength > decodedLength ? QStringLiteral("(an emoji counts twice)")
+                                           : QStringLiteral("(a CR and LF count once)"));
+    }
     if (const qsizetype over = LengthLimit::over(index, formLength); over > 0) {
         tip += QStringLiteral("\n") + characters(over) +
                QStringLiteral(" over the limit of %1").arg(LengthLimit::limitOf(index));
@@ -495,33 +430,23 @@ void FrmLocalPADs::updateFieldHints()
     if (m_mnuDescriptionLanguage)
         fillLanguageMenu();
     // The next-step mark shows the rule mark of the button under it.
-    if (m_nextMark)
-        setNextButton(m_nextButton);
+    if (m_fillMenu)
+        m_fillMenu->refreshMark();
 }
 
 void FrmLocalPADs::grab(int index, FieldForm form)
 {
-    // Copy Decoded swaps what a plain click and a Shift+click copy.
-    const FieldForm copied = !m_copyDecoded                 ? form
-                             : form == FieldForm::AsWritten ? FieldForm::Decoded
-                                                            : FieldForm::AsWritten;
+    // The button says whether Shift was held (it asks for the decoded form then); which form
+    // that gives is the form rule's.
+    const bool shift = form == FieldForm::Decoded;
+    const FieldForm copied = m_formRule ? m_formRule(shift) : form;
     m_pad.GrabField(index, m_clipboard, copied);
     emit fieldGrabbed(index, copied);
 }
 
-void FrmLocalPADs::setCopyDecoded(bool on)
+void FrmLocalPADs::setFormRule(std::function<FieldForm(bool shift)> rule)
 {
-    m_copyDecoded = on;
-}
-
-void FrmLocalPADs::setNextButton(std::optional<int> index)
-{
-    m_nextButton = index;
-    if (!m_nextMark)
-        m_nextMark = new NextMark(this);
-    m_nextMark->markOver(index && *index >= 0 && *index < GrabCount
-                             ? m_lblGrab[static_cast<size_t>(*index)]
-                             : nullptr);
+    m_formRule = std::move(rule);
 }
 
 void FrmLocalPADs::closeEvent(QCloseEvent *event)

@@ -10,15 +10,15 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class Clipboard;
 class DropDownList;
+class FillMenu;
 class GrabButton;
 class LocalPads;
-class NextMark;
 class QAction;
-class QActionGroup;
 class QLabel;
 class QMenu;
 
@@ -79,12 +79,8 @@ public:
     QAction *mnuClipboardState() const { return m_mnuClipboardState; }
     QAction *mnuDefaultStartupPosition() const { return m_mnuDefaultStartupPosition; }
     QAction *mnuDocked() const { return m_mnuDocked; }
-    QAction *mnuPasteOnClick() const { return m_mnuPasteOnClick; }
-    QAction *mnuTabAfterPaste() const { return m_mnuTabAfterPaste; }
-    QAction *mnuCopyDecoded() const { return m_mnuCopyDecoded; }
-    QAction *mnuFieldKeys() const { return m_mnuFieldKeys; }
-    QAction *mnuRecordFillOrder() const { return m_mnuRecordFillOrder; }
-    QMenu *mnuFillOrders() const { return m_mnuFillOrders; }
+    // The fill items of the menu, the next-step mark and the fill sign.
+    FillMenu *fillMenu() const { return m_fillMenu; }
     QAction *mnuOpenLocalPADs() const { return m_mnuOpenLocalPADs; }
     // "Description Language": the loaded file's languages in file order, the one in use
     // checked; disabled with no file or a file of one language.
@@ -95,31 +91,15 @@ public:
     QAction *mnuEmailAuthor() const { return m_mnuEmailAuthor; }
     QAction *mnuExit() const { return m_mnuExit; }
 
-    // The caption of the next-field keys' item, naming the key.
-    static QString fieldKeysCaption(const QString &key);
-    // The caption of the recording item: "Record Fill Order..." or "Stop Recording".
-    static QString recordCaption(bool recording);
-    // Fills the fill orders' submenu: the orders by name (active checked), "No Fill
-    // Order", and "Delete Fill Order" with the orders again.
-    void setFillOrders(const QStringList &names, const QString &active);
-    // Copy Decoded: a plain click copies the decoded form, a Shift+click the one as written.
-    void setCopyDecoded(bool on);
-    // Marks grab button index as the next one of the fill order, or none.
-    void setNextButton(std::optional<int> index);
-    std::optional<int> nextButton() const { return m_nextButton; }
-    // The first line of the name label's tooltip: the active order and its step, or the
-    // recording; empty for none.
-    void setFillStatus(const QString &status);
-    QString fillStatus() const { return m_fillStatus; }
+    // Which form of its field a click on a grab button copies, by whether Shift was held;
+    // without a rule a plain click copies as written and a Shift+click decoded.
+    void setFormRule(std::function<FieldForm(bool shift)> rule);
 
 signals:
     // Grab button index copied its field, in form.
     void fieldGrabbed(int index, FieldForm form);
     // A click on the name label, without a drag.
     void nameClicked();
-    // An order was chosen from the submenu (empty: "No Fill Order"), or one to delete.
-    void fillOrderChosen(const QString &name);
-    void fillOrderDeleted(const QString &name);
     // A PAD file was read into PadText from path, by a choice from the list or a drop.
     void padLoaded(const QString &path);
 
@@ -149,8 +129,8 @@ private:
     QString grabToolTip(int index, qsizetype decodedLength, qsizetype formLength,
                         const QList<PadFinding> &findings) const;
     void showPadName(const QString &name);
-    // The name label's tooltip: the fill status (setFillStatus), then the file, the language
-    // in use and a sum of the findings.
+    // The name label's tooltip: the fill status (FillMenu::setFillStatus), then the file, the
+    // language in use and a sum of the findings.
     void updatePadNameToolTip();
     void fillLanguageMenu();
     void chooseLanguage(const QString &name);
@@ -168,11 +148,8 @@ private:
     QStringList m_droppedPaths; // dropped, to be added once the drop is answered
     QTimer m_addDropped;        // started by a drop, runs once
     QCursor m_pressedCursor;
-    QString m_fillStatus;
-    bool m_copyDecoded = false;
-    std::optional<int> m_nextButton;
-    NextMark *m_nextMark = nullptr;
-    QActionGroup *m_fillOrderGroup = nullptr;
+    std::function<FieldForm(bool shift)> m_formRule;
+    FillMenu *m_fillMenu = nullptr;
 
     DropDownList *m_cmbLocalPADs = nullptr;
     QWidget *m_picMask = nullptr;
@@ -182,12 +159,6 @@ private:
     QAction *m_mnuClipboardState = nullptr;
     QAction *m_mnuDefaultStartupPosition = nullptr;
     QAction *m_mnuDocked = nullptr;
-    QAction *m_mnuPasteOnClick = nullptr;
-    QAction *m_mnuTabAfterPaste = nullptr;
-    QAction *m_mnuCopyDecoded = nullptr;
-    QAction *m_mnuFieldKeys = nullptr;
-    QAction *m_mnuRecordFillOrder = nullptr;
-    QMenu *m_mnuFillOrders = nullptr;
     QAction *m_mnuOpenLocalPADs = nullptr;
     QMenu *m_mnuDescriptionLanguage = nullptr;
     QAction *m_mnuHelp = nullptr;

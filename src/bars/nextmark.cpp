@@ -28,6 +28,17 @@ void NextMark::markOver(const GrabButton *target)
     update();
 }
 
+void NextMark::markOverWidget(const QWidget *target)
+{
+    m_ruleMark = false;
+    const QRect area(target->mapTo(parentWidget(), QPoint(0, 0)), target->size());
+    m_inside = QRect(QPoint(0, 0), area.size());
+    setGeometry(area);
+    raise();
+    show();
+    update();
+}
+
 void NextMark::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event);

@@ -20,6 +20,9 @@ public:
     // Shows the mark over target's rectangle (in the parent's coordinates), or hides it.
     // Call it again when target's rule mark changes.
     void markOver(const GrabButton *target);
+    // Shows the mark over another widget of the parent (the name label, for a skip step),
+    // wherever it sits among the parent's children.
+    void markOverWidget(const QWidget *target);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -18,6 +18,7 @@ const QByteArray KeyPasteOnClick = QByteArrayLiteral("PasteOnClick");
 const QByteArray KeyTabAfterPaste = QByteArrayLiteral("TabAfterPaste");
 const QByteArray KeyCopyDecoded = QByteArrayLiteral("CopyDecoded");
 const QByteArray KeyFieldKeys = QByteArrayLiteral("FieldKeys");
+const QByteArray KeyReplaceText = QByteArrayLiteral("ReplaceText");
 const QByteArray KeyNextField = QByteArrayLiteral("NextFieldKey");
 const QByteArray KeyBack = QByteArrayLiteral("BackKey");
 const QByteArray KeyRestart = QByteArrayLiteral("RestartKey");
@@ -114,6 +115,7 @@ FillSettings FillSettings::read(
     boolean(KeyTabAfterPaste, s.tabAfterPaste);
     boolean(KeyCopyDecoded, s.copyDecoded);
     boolean(KeyFieldKeys, s.fieldKeys);
+    boolean(KeyReplaceText, s.replaceText);
     text(SectionFill, KeyNextField, s.nextFieldKey);
     text(SectionFill, KeyBack, s.backKey);
     text(SectionFill, KeyRestart, s.restartKey);
@@ -168,6 +170,7 @@ QList<ProfileValue> FillSettings::rows()
     add(SectionFill, KeyTabAfterPaste, boolText(tabAfterPaste), !tabAfterPaste);
     add(SectionFill, KeyCopyDecoded, boolText(copyDecoded), !copyDecoded);
     add(SectionFill, KeyFieldKeys, boolText(fieldKeys), !fieldKeys);
+    add(SectionFill, KeyReplaceText, boolText(replaceText), !replaceText);
     add(SectionFill, KeyNextField, nextFieldKey.toUtf8(), nextFieldKey == DefaultNextFieldKey);
     add(SectionFill, KeyBack, backKey.toUtf8(), backKey == DefaultBackKey);
     add(SectionFill, KeyRestart, restartKey.toUtf8(), restartKey == DefaultRestartKey);

@@ -19,6 +19,7 @@
 //   TabAfterPaste=True
 //   CopyDecoded=False
 //   FieldKeys=True
+//   ReplaceText=True
 //   NextFieldKey=Ctrl+Alt+N
 //   BackKey=Ctrl+Alt+B
 //   RestartKey=Ctrl+Alt+R
@@ -43,7 +44,8 @@ struct FillSettings
     bool pasteOnClick = false;
     bool tabAfterPaste = false;
     bool copyDecoded = false;
-    bool fieldKeys = false; // the next-field, back and restart keys are grabbed
+    bool fieldKeys = false;   // the next-field, back and restart keys are grabbed
+    bool replaceText = false; // a paste selects the field's old text first (not in terminals)
     QString nextFieldKey = DefaultNextFieldKey;
     QString backKey = DefaultBackKey;
     QString restartKey = DefaultRestartKey;

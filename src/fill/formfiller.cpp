@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "fill/formfiller.h"
 
+#include "fill/pastekeys.h"
 #include "platform/appinfo.h"
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
 #include "platform/logging.h"
-#include "fill/pastekeys.h"
 
 #include <QKeySequence>
+
+#include <algorithm>
 
 namespace {
 
@@ -33,9 +35,16 @@ QString cleanName(QString name)
 FormFiller::FormFiller(Keyboard &keyboard, Clipboard &clipboard, Desktop &desktop,
                        const PadFields &pad, AskName askName, QObject *parent)
     : QObject(parent), m_keyboard(keyboard), m_clipboard(clipboard), m_desktop(desktop), m_pad(pad),
-      m_askName(std::move(askName))
+      m_askName(std::move(askName)), m_typist(keyboard, clipboard)
 {
     connect(&m_keyboard, &Keyboard::keyPressed, this, &FormFiller::onKey);
+    // A step that typed nothing is still to be filled: the mark goes back to it.
+    connect(&m_typist, &Typist::dropped, this, [this](int tag) {
+        if (tag == KeyStep) {
+            m_run.back();
+            notify();
+        }
+    });
 }
 
 void FormFiller::begin(FillSettings settings)
@@ -54,12 +63,18 @@ void FormFiller::begin(FillSettings settings)
 
 void FormFiller::grabStoredKeys()
 {
-    if (m_settings.fieldKeys && !m_keysOn)
-        grabKeys();
+    if (m_settings.fieldKeys && !m_keysOn && !grabKeys()) {
+        // Not one key could be had: the option is off, and saved so, so that the message
+        // does not come back at every start.
+        m_settings.fieldKeys = false;
+        emit settingsChanged();
+    }
 }
 
 FieldForm FormFiller::clickForm(bool shift) const
 {
+    if (m_settings.pasteOnClick)
+        return shift ? FieldForm::AsWritten : FieldForm::Decoded;
     return shift != m_settings.copyDecoded ? FieldForm::Decoded : FieldForm::AsWritten;
 }
 
@@ -102,12 +117,20 @@ void FormFiller::setCopyDecoded(bool on)
     }
 }
 
+void FormFiller::setReplaceText(bool on)
+{
+    if (m_settings.replaceText != on) {
+        m_settings.replaceText = on;
+        emit settingsChanged();
+    }
+}
+
 bool FormFiller::setFieldKeys(bool on)
 {
     if (on && !needKeystrokes())
         on = false;
-    if (on && !m_keysOn)
-        grabKeys();
+    if (on && !m_keysOn && !grabKeys())
+        on = false;
     if (!on && m_keysOn) {
         m_keyboard.ungrabKeys();
         m_keysOn = false;
@@ -119,7 +142,18 @@ bool FormFiller::setFieldKeys(bool on)
     return on;
 }
 
-void FormFiller::grabKeys()
+QStringList FormFiller::pasteKeyProblems() const
+{
+    QStringList problems;
+    for (const PasteKeys::Entry &entry : m_settings.pasteKeys) {
+        if (!entry.keystroke.trimmed().isEmpty() && !keyOf(entry.keystroke.trimmed()))
+            problems << QStringLiteral("\"%1=%2\" in [Paste Keys] is not a key")
+                            .arg(entry.windowClass, entry.keystroke);
+    }
+    return problems;
+}
+
+bool FormFiller::grabKeys()
 {
     m_keysOn = true;
     m_next = keyOf(m_settings.nextFieldKey);
@@ -134,7 +168,8 @@ void FormFiller::grabKeys()
                 {"back key", m_settings.backKey, m_back},
                 {"restart key", m_settings.restartKey, m_restart}};
     QStringList problems;
-    for (const auto &k : keys) {
+    for (size_t i = 0; i < std::size(keys); ++i) {
+        const auto &k = keys[i];
         const QString what = QString::fromLatin1(k.what);
         if (!k.key) {
             if (!k.text.trimmed().isEmpty())
@@ -142,6 +177,16 @@ void FormFiller::grabKeys()
             continue;
         }
         const QString name = QKeySequence(*k.key).toString(QKeySequence::PortableText);
+        // One key cannot do two things: the first of them keeps it.
+        const auto same = std::find_if(keys, keys + i, [&](const auto &before) {
+            return before.key && *before.key == *k.key;
+        });
+        if (same != keys + i) {
+            problems << QStringLiteral("%1 (the %2) is already the %3")
+                            .arg(name, what, QString::fromLatin1(same->what));
+            k.key.reset();
+            continue;
+        }
         switch (m_keyboard.grabKey(*k.key)) {
         case KeyGrab::Grabbed:
             break;
@@ -155,6 +200,7 @@ void FormFiller::grabKeys()
             break;
         }
     }
+    problems += pasteKeyProblems();
     if (!problems.isEmpty()) {
         qCWarning(lcPlatform).noquote() << "global keys:" << problems.join(QStringLiteral("; "));
         m_desktop.messageBox(QStringLiteral("Quillet cannot use these keys:\n\n") +
@@ -164,16 +210,23 @@ void FormFiller::grabKeys()
                                                 "[Fill]."),
                              MessageStyle::Plain, AppInfo::Title);
     }
+    m_keysOn = m_next || m_back || m_restart;
+    if (!m_keysOn)
+        m_keyboard.ungrabKeys();
+    return m_keysOn;
 }
 
-void FormFiller::padLoaded()
+void FormFiller::padLoaded(const QString &path)
 {
+    const bool another = !m_padLoaded || path != m_padPath;
     m_padLoaded = true;
-    m_run.restart();
+    m_padPath = path;
+    if (another)
+        m_run.restart();
     notify();
 }
 
-bool FormFiller::paste(const FocusedWindow &focus, const QString &text, bool tab)
+bool FormFiller::paste(const FocusedWindow &focus, const QString &text, bool tab, JobTag tag)
 {
     if (focus.kind != FocusedWindow::Kind::Other)
         return false;
@@ -181,16 +234,27 @@ bool FormFiller::paste(const FocusedWindow &focus, const QString &text, bool tab
         PasteKeys(m_settings.pasteKeys).keystrokeFor(focus.instanceName, focus.className);
     const std::optional<QKeyCombination> key = keyOf(keystroke);
     if (!key) {
-        qCWarning(lcPlatform).noquote() << "the paste keystroke" << keystroke << "is no key";
+        qCWarning(lcFill).noquote() << "the paste keystroke" << keystroke << "is no key";
         return false;
     }
+    Typist::Job job;
+    job.window = focus.id;
+    job.text = text;
     // Terminals that paste with Shift+Insert paste the primary selection.
-    if (PasteKeys::usesPrimary(keystroke))
-        m_clipboard.setSelectionText(text);
-    QList<QKeyCombination> keys{*key};
+    job.primary = PasteKeys::usesPrimary(keystroke);
+    Typist::Stroke pasteStroke;
+    // A window that pastes with another keystroke than Ctrl+V is a terminal, where Ctrl+A is
+    // a control character, not a selection.
+    if (m_settings.replaceText && keystroke == PasteKeys::DefaultKeystroke)
+        pasteStroke.keys.append(QKeyCombination(Qt::ControlModifier, Qt::Key_A));
+    pasteStroke.keys.append(*key);
+    job.strokes.append(pasteStroke);
     if (tab)
-        keys.append(QKeyCombination(Qt::Key_Tab));
-    m_keyboard.sendKeystrokes(keys);
+        job.strokes.append(Typist::Stroke{{QKeyCombination(Qt::Key_Tab)}, true});
+    job.tag = tag;
+    if (job.primary)
+        m_clipboard.setSelectionText(text);
+    m_typist.type(std::move(job));
     return true;
 }
 
@@ -202,7 +266,8 @@ void FormFiller::fieldCopied(int index, FieldForm form)
     }
     m_run.clicked(index);
     if (m_settings.pasteOnClick)
-        paste(m_keyboard.focusedWindow(), m_pad.fieldText(index, form), m_settings.tabAfterPaste);
+        paste(m_keyboard.focusedWindow(), m_pad.fieldText(index, form), m_settings.tabAfterPaste,
+              ClickPaste);
     notify();
 }
 
@@ -270,8 +335,13 @@ void FormFiller::onKey(QKeyCombination key)
 
 void FormFiller::nextField()
 {
-    if (!m_padLoaded || m_run.hasEnded())
+    if (!m_padLoaded)
         return;
+    if (m_run.hasEnded()) {
+        // A press after the last step does nothing; the bar says why.
+        emit orderEnded();
+        return;
+    }
     const FocusedWindow focus = m_keyboard.focusedWindow();
     if (focus.kind != FocusedWindow::Kind::Other)
         return;
@@ -279,13 +349,21 @@ void FormFiller::nextField()
     if (!step)
         return;
     if (step->step == FillOrder::Skip) {
-        m_keyboard.sendKeystrokes({QKeyCombination(Qt::Key_Tab)});
+        Typist::Job skip;
+        skip.window = focus.id;
+        skip.strokes.append(Typist::Stroke{{QKeyCombination(Qt::Key_Tab)}, false});
+        skip.tag = KeyStep;
+        m_typist.type(std::move(skip));
     } else {
-        const FieldForm form = clickForm(false);
+        // A form needs the text as it reads, not as XML writes it.
+        const FieldForm form = FieldForm::Decoded;
         m_pad.GrabField(step->step, m_clipboard, form);
-        paste(focus, m_pad.fieldText(step->step, form), true);
+        if (!paste(focus, m_pad.fieldText(step->step, form), true, KeyStep))
+            m_run.back();
     }
     notify();
+    if (m_run.hasEnded())
+        emit orderEnded();
 }
 
 void FormFiller::backField()
@@ -302,7 +380,12 @@ void FormFiller::restartOrder()
 
 void FormFiller::notify()
 {
-    emit markChanged(m_run.markedButton());
+    const QList<int> steps = m_run.steps();
+    const bool skipNext = m_run.activeOrder() && m_run.position() < steps.size() &&
+                          steps[m_run.position()] == FillOrder::Skip;
+    emit markChanged(skipNext ? std::optional<int>(FillOrder::Skip) : m_run.markedButton());
+    emit recordingChanged(m_recording ? std::optional<int>(int(m_recording->size()))
+                                      : std::nullopt);
     QString status = m_run.statusText();
     if (m_recording) {
         const QString steps = FillOrder::stepsText(*m_recording).isEmpty()

@@ -5,6 +5,7 @@
 #include "platform/keyboard.h"
 #include "fill/fillrun.h"
 #include "fill/fillsettings.h"
+#include "fill/typist.h"
 
 #include <QObject>
 
@@ -42,8 +43,10 @@ public:
     FillSettings &settings() { return m_settings; }
     const FillRun &run() const { return m_run; }
 
-    // The form a plain click copies: as written, or decoded when Copy Decoded is on; a
-    // Shift+click copies the other one.
+    // The form a click on a grab button gives. With Paste on Click a form gets what it
+    // needs: the decoded text, and a Shift+click pastes it as written. Without it a plain
+    // click copies as written, or decoded when Copy Decoded is on, and a Shift+click the other
+    // one. The next-field key always pastes the decoded text.
     FieldForm clickForm(bool shift) const;
 
     // --- The options of the menu. Each answers whether it is on now. ---
@@ -52,13 +55,20 @@ public:
     bool setPasteOnClick(bool on);
     void setTabAfterPaste(bool on);
     void setCopyDecoded(bool on);
+    // Replace Field Text: a paste selects the field's old text first (Ctrl+A), so that the
+    // paste replaces it; never in a terminal, where Ctrl+A is no selection.
+    void setReplaceText(bool on);
     // Grabs the next-field, back and restart keys, or gives them back. A key that another
-    // program holds, or that is no key, is named in one message box; the others work.
+    // program holds, that is no key, or that is set for two of them, and a [Paste Keys] line
+    // that names no key, are named in one message box; the others work. On only while at
+    // least one key is grabbed.
     bool setFieldKeys(bool on);
 
     // --- What happens on the bar ---
-    // A PAD file was loaded: the order starts from its first step.
-    void padLoaded();
+    // A PAD file was loaded from path: the order starts from its first step when it is
+    // another file than the one loaded before; the same file again (chosen again, dropped
+    // again, read anew after a change on disk) keeps the step.
+    void padLoaded(const QString &path);
     // Grab button index copied its field in form: pasted into the focused window when
     // Paste on Click is on; a step of a recording; the marked button moves on.
     void fieldCopied(int index, FieldForm form);
@@ -82,20 +92,31 @@ public:
     void restartOrder();
 
 signals:
-    // The button marked as next, or none.
+    // The button marked as next; FillOrder::Skip when the next step is a skip (a click on
+    // the name label); nullopt for none.
     void markChanged(std::optional<int> button);
+    // A recording is under way with that many steps so far; nullopt: none.
+    void recordingChanged(std::optional<int> steps);
+    // The next-field key filled the order's last step, or was pressed after it.
+    void orderEnded();
     // The active order, its step or the recording changed: the name label's tooltip line.
     void statusChanged(const QString &status);
     // A setting changed that Quillet.ini keeps.
     void settingsChanged();
 
 private:
+    // Tags of the Typist's jobs: a step of the next-field key goes back when it typed nothing.
+    enum JobTag { ClickPaste = 0, KeyStep = 1 };
+
     bool needKeystrokes();
-    // Pastes the clipboard, which holds text, into focus with the keystroke its window
-    // class asks for, then Tab when tab is set. False when focus is no other program's
-    // window.
-    bool paste(const FocusedWindow &focus, const QString &text, bool tab);
-    void grabKeys();
+    // Pastes text, which the clipboard holds, into focus with the keystroke its window class
+    // asks for (after selecting the old text with Replace Field Text), then Tab when tab is
+    // set, once the paste has been taken. False when focus is no other program's window.
+    bool paste(const FocusedWindow &focus, const QString &text, bool tab, JobTag tag);
+    // Grabs the keys; false when none could be had.
+    bool grabKeys();
+    // The [Paste Keys] lines that name no key, as lines of the message.
+    QStringList pasteKeyProblems() const;
     void onKey(QKeyCombination key);
     void notify();
 
@@ -107,7 +128,9 @@ private:
     FillSettings m_settings;
     FillRun m_run;
     std::optional<QList<int>> m_recording;
+    Typist m_typist;
     bool m_padLoaded = false;
+    QString m_padPath;
     bool m_keysOn = false;
     std::optional<QKeyCombination> m_next, m_back, m_restart;
 };

@@ -4,7 +4,10 @@
 #include <QtGlobal>
 
 // The five description buttons stand for catalogue fields of a fixed length: a site that
-// asks for a 45-character description refuses a longer one. The limits are the grab
+// asks for a 45-character description refuses a longer one. The PAD format gives three more
+// text fields a length, and the forms built on it keep to them: the company name and the
+// program's name 40 characters, the requirements 100. (The keywords' 250 are a PAD check
+// already, and the version's 15 are part of its pattern there.) The limits are the grab
 // table's column (GrabRow::limit). The length that counts is that of the text the form
 // receives, which is what a Shift+click copies (the field decoded), counted as a browser's
 // maxlength counts it (UTF-16 units, a line break one unit; see FormLength and

@@ -9,10 +9,10 @@
 #include <algorithm>
 
 const std::array<GrabRow, GrabCount> GrabTable = {{
-    {"Auth", "Company_Name", 0},
+    {"Auth", "Company_Name", 40},
     {"@", "Author_Email", 0},
     {"Site", "Company_WebSite_URL", 0},
-    {"Title", "Program_Name", 0},
+    {"Title", "Program_Name", 40},
     {"Ver", "Program_Version", 0},
     {"Date", nullptr, 0},
     {"45", "Char_Desc_45", 45},
@@ -30,7 +30,7 @@ const std::array<GrabRow, GrabCount> GrabTable = {{
     {"B", "File_Size_Bytes", 0},
     {"KB", "File_Size_K", 0},
     {"MB", "File_Size_MB", 0},
-    {"Req", "Program_System_Requirements", 0},
+    {"Req", "Program_System_Requirements", 100},
     {"OS", "Program_OS_Support", 0},
 }};
 

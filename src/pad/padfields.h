@@ -21,7 +21,7 @@ struct GrabRow
 {
     const char *caption;
     const char *field; // nullptr for the release date
-    int limit;         // characters; 0 for a field without a limit
+    int limit;         // as a form counts (see LengthLimit); 0 for a field without a limit
 };
 
 inline constexpr int GrabCount = 23;

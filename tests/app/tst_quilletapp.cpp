@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "bars/dropdownlist.h"
+#include "bars/fillmenu.h"
 #include "bars/frmclipboardtext.h"
 #include "bars/frmlocalpads.h"
 #include "bars/grabbutton.h"
@@ -672,13 +673,13 @@ void TestQuilletApp::clickPastesThroughTheMenuOption()
     emit p.pad()->cmbLocalPADs()->activated(0);
 
     // Off by default: a click copies only.
-    QVERIFY(!p.pad()->mnuPasteOnClick()->isChecked());
+    QVERIFY(!p.pad()->fillMenu()->mnuPasteOnClick()->isChecked());
     QTest::mouseClick(p.pad()->lblGrab(0), Qt::LeftButton);
     QVERIFY(keyboard.sent.isEmpty());
 
-    p.pad()->mnuPasteOnClick()->trigger();
-    QVERIFY(p.pad()->mnuPasteOnClick()->isChecked());
-    p.pad()->mnuCopyDecoded()->trigger();
+    p.pad()->fillMenu()->mnuPasteOnClick()->trigger();
+    QVERIFY(p.pad()->fillMenu()->mnuPasteOnClick()->isChecked());
+    p.pad()->fillMenu()->mnuCopyDecoded()->trigger();
     QTest::mouseClick(p.pad()->lblGrab(0), Qt::LeftButton);
     QCOMPARE(p.clipboard.content, std::optional<QString>(QStringLiteral("A & B")));
     QTest::mouseClick(p.pad()->lblGrab(0), Qt::LeftButton, Qt::ShiftModifier);

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "bars/dropdownlist.h"
+#include "bars/fillmenu.h"
 #include "bars/frmlocalpads.h"
 #include "bars/grabbutton.h"
+#include "fill/fillorder.h"
 #include "support/fakeclipboard.h"
 #include "support/fakedesktop.h"
 #include "pad/localpads.h"
 #include "pad/padfields.h"
+#include "pad/xmltext.h"
 #include "platform/twips.h"
 #include "platform/x11/windowhints.h"
 
@@ -230,6 +233,7 @@ private slots:
     void initTestCase() { BarWindow::installBarFont(); }
     void nextMarkFollowsTheButton();
     void fillOrdersSubmenu();
+    void fillSignShowsRecordingAndEnd();
     void nameLabelClickWithoutDrag();
 
     void controlPlaces_data();
@@ -400,6 +404,7 @@ void TestFrmLocalPADs::contextMenuItems()
         QStringLiteral("-"),
         QStringLiteral("mnuPasteOnClick=Paste on Click"),
         QStringLiteral("mnuTabAfterPaste=Tab after Paste"),
+        QStringLiteral("mnuReplaceText=Replace Field Text"),
         QStringLiteral("mnuCopyDecoded=Copy Decoded"),
         QStringLiteral("mnuFieldKeys=Next-Field Keys"),
         QStringLiteral("mnuRecordFillOrder=Record Fill Order..."),
@@ -1243,7 +1248,7 @@ void TestFrmLocalPADs::nextMarkFollowsTheButton()
     Bar b;
     b.bar->show();
     QVERIFY(QTest::qWaitForWindowExposed(b.bar.get()));
-    b.bar->setNextButton(3);
+    b.bar->fillMenu()->setNextButton(3);
     auto *mark = b.bar->findChild<QWidget *>(QStringLiteral("nextMark"));
     QVERIFY(mark);
     QVERIFY(mark->isVisible());
@@ -1251,23 +1256,53 @@ void TestFrmLocalPADs::nextMarkFollowsTheButton()
     // Drawn in black over the button, in a shape that does not rest on colour: the
     // button's picture changes where the mark is.
     const QImage before = b.bar->lblGrab(4)->grab().toImage();
-    b.bar->setNextButton(4);
+    b.bar->fillMenu()->setNextButton(4);
     QCOMPARE(mark->geometry(), b.bar->lblGrab(4)->geometry());
     QImage withMark =
         static_cast<QWidget *>(b.bar.get())->grab(b.bar->lblGrab(4)->geometry()).toImage();
     QVERIFY(withMark.convertToFormat(before.format()) != before);
     // The mark takes no click from the button under it.
     QVERIFY(mark->testAttribute(Qt::WA_TransparentForMouseEvents));
-    b.bar->setNextButton(std::nullopt);
+    b.bar->fillMenu()->setNextButton(std::nullopt);
     QVERIFY(!mark->isVisible());
+    // A skip step is a click on the name label: the mark goes there.
+    b.bar->fillMenu()->setNextButton(FillOrder::Skip);
+    QVERIFY(mark->isVisible());
+    const QLabel *name = b.bar->lblLocalPADs();
+    QCOMPARE(mark->geometry(), QRect(name->mapTo(b.bar.get(), QPoint(0, 0)), name->size()));
+}
+
+// The recording and the end of an order show on the name label itself, not only in a tooltip.
+void TestFrmLocalPADs::fillSignShowsRecordingAndEnd()
+{
+    Bar b;
+    b.bar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b.bar.get()));
+    FillMenu *menu = b.bar->fillMenu();
+    QLabel *sign = menu->lblFillSign();
+    QVERIFY(sign);
+    QVERIFY(!sign->isVisible());
+    menu->setRecording(0);
+    QVERIFY(sign->isVisible());
+    QVERIFY2(sign->text().contains(QStringLiteral("REC 0")), qPrintable(sign->text()));
+    menu->setRecording(3);
+    QVERIFY2(sign->text().contains(QStringLiteral("REC 3")), qPrintable(sign->text()));
+    QVERIFY(sign->geometry().right() <= b.bar->lblLocalPADs()->width());
+    menu->setRecording(std::nullopt);
+    QVERIFY(!sign->isVisible());
+    // The end of an order shows for a moment, then goes.
+    menu->showOrderEnded();
+    QVERIFY(sign->isVisible());
+    QVERIFY2(sign->text().contains(QStringLiteral("Done")), qPrintable(sign->text()));
+    QTRY_VERIFY_WITH_TIMEOUT(!sign->isVisible(), FillMenu::EndShownMs + 3000);
 }
 
 void TestFrmLocalPADs::fillOrdersSubmenu()
 {
     Bar b;
-    QSignalSpy chosen(b.bar.get(), &FrmLocalPADs::fillOrderChosen);
-    QSignalSpy deleted(b.bar.get(), &FrmLocalPADs::fillOrderDeleted);
-    QMenu *orders = b.bar->mnuFillOrders();
+    QSignalSpy chosen(b.bar->fillMenu(), &FillMenu::fillOrderChosen);
+    QSignalSpy deleted(b.bar->fillMenu(), &FillMenu::fillOrderDeleted);
+    QMenu *orders = b.bar->fillMenu()->mnuFillOrders();
     const auto captions = [](const QMenu *menu) {
         QStringList out;
         for (const QAction *a : menu->actions())
@@ -1278,14 +1313,15 @@ void TestFrmLocalPADs::fillOrdersSubmenu()
     };
     QCOMPARE(captions(orders),
              (QStringList{QStringLiteral("No Fill Order *"), QStringLiteral("Delete Fill Order")}));
-    b.bar->setFillOrders({QStringLiteral("Site A"), QStringLiteral("Site B")},
-                         QStringLiteral("Site B"));
+    b.bar->fillMenu()->setFillOrders({QStringLiteral("Site A"), QStringLiteral("Site B")},
+                                     QStringLiteral("Site B"));
     QCOMPARE(captions(orders),
              (QStringList{QStringLiteral("Site A"), QStringLiteral("Site B *"), QStringLiteral("-"),
                           QStringLiteral("No Fill Order"), QStringLiteral("Delete Fill Order")}));
     // Filled anew from one of its own items: the item that fired stays valid until then.
-    connect(b.bar.get(), &FrmLocalPADs::fillOrderChosen, b.bar.get(),
-            [&b](const QString &name) { b.bar->setFillOrders({QStringLiteral("Site A")}, name); });
+    connect(b.bar->fillMenu(), &FillMenu::fillOrderChosen, b.bar.get(), [&b](const QString &name) {
+        b.bar->fillMenu()->setFillOrders({QStringLiteral("Site A")}, name);
+    });
     orders->actions().at(0)->trigger();
     QCOMPARE(chosen.size(), 1);
     QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("Site A"));
@@ -1356,7 +1392,8 @@ void TestFrmLocalPADs::descriptionLanguageMenu()
 
 void TestFrmLocalPADs::formCountsEmojiTwice_data()
 {
-    QTest::addColumn<QByteArray>("text"); // of Char_Desc_45
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QByteArray>("text"); // of the button's field
     QTest::addColumn<bool>("over");
     QTest::addColumn<QString>("toolTip");
 
@@ -1364,43 +1401,58 @@ void TestFrmLocalPADs::formCountsEmojiTwice_data()
     // The case: 45 characters with two emoji are 47 units, and a form of
     // maxlength 45 would cut the text.
     QTest::newRow("45 characters, two emoji")
-        << QByteArray(43, 'a') + smile + smile << true
+        << 6 << QByteArray(43, 'a') + smile + smile << true
         << u"Char_Desc_45: 45 characters\nA web form counts it as 47 (an emoji counts twice)\n"
            u"2 characters over the limit of 45"_qs;
     QTest::newRow("43 characters, one emoji")
-        << QByteArray(42, 'a') + smile << false
+        << 6 << QByteArray(42, 'a') + smile << false
         << u"Char_Desc_45: 43 characters\nA web form counts it as 44 (an emoji counts twice)"_qs;
     // Line breaks as a form counts them: CRLF once (and a finding, since the 45 is one
     // line).
     QTest::newRow("CRLF counts once")
-        << QByteArray(22, 'a') + "\r\n" + QByteArray(22, 'b') << false
+        << 6 << QByteArray(22, 'a') + "\r\n" + QByteArray(22, 'b') << false
         << u"Char_Desc_45: 46 characters\nShift+click copies it decoded: 45 characters\n"
            u"PAD rule broken: One line: the 45 description holds a line break"_qs;
     // A lone CR becomes LF: the decoded copy differs at the same length.
     QTest::newRow("lone CR")
-        << QByteArray(22, 'a') + "\r" + QByteArray(22, 'b') << false
+        << 6 << QByteArray(22, 'a') + "\r" + QByteArray(22, 'b') << false
         << u"Char_Desc_45: 45 characters\nShift+click copies it decoded: 45 characters\n"
            u"PAD rule broken: One line: the 45 description holds a line break"_qs;
+    // The title's limit, as a form counts it: a title of 40 characters that a form of
+    // maxlength 40 would cut.
+    QTest::newRow("Title 40 characters with an emoji")
+        << 3 << QByteArray(39, 't') + smile << true
+        << u"Program_Name: 40 characters\nA web form counts it as 41 (an emoji counts twice)\n"
+           u"1 character over the limit of 40"_qs;
+    // A CR and a LF written as references stay in the decoded copy, and a form counts them
+    // as one line break.
+    QTest::newRow("Title with CR and LF references")
+        << 3 << QByteArray(20, 't') + "&#13;&#10;" + QByteArray(20, 'u') << true
+        << u"Program_Name: 50 characters\nShift+click copies it decoded: 42 characters\n"
+           u"A web form counts it as 41 (a CR and LF count once)\n"
+           u"1 character over the limit of 40"_qs;
 }
 
 void TestFrmLocalPADs::formCountsEmojiTwice()
 {
+    QFETCH(int, index);
     QFETCH(QByteArray, text);
     QFETCH(bool, over);
     QFETCH(QString, toolTip);
 
     Bar b;
-    b.write(u"a.xml"_qs, padFile("A", "<Char_Desc_45>" + text + "</Char_Desc_45>"));
+    // The title is the file's first Program_Name.
+    b.write(u"a.xml"_qs,
+            index == 3 ? padFile(text) : padFile("A", "<Char_Desc_45>" + text + "</Char_Desc_45>"));
     b.bar->LoadLocalPadList();
     b.choose(u"a.xml"_qs);
-    auto *button = qobject_cast<GrabButton *>(b.bar->lblGrab(6));
+    auto *button = qobject_cast<GrabButton *>(b.bar->lblGrab(index));
     QCOMPARE(button->isOverLimit(), over);
     QCOMPARE(button->toolTip(), toolTip);
-    // The copy is never cut; a Shift+click ends its lines with LF.
+    // The copy is never cut; a Shift+click decodes it and ends its raw lines with LF.
     QTest::mouseClick(button, Qt::LeftButton, Qt::ShiftModifier);
     QCOMPARE(b.clipboard.content,
-             std::optional<QString>(
-                 QString::fromUtf8(text).replace(u"\r\n"_qs, u"\n"_qs).replace(u'\r', u'\n')));
+             std::optional<QString>(XmlText::decoded(QString::fromUtf8(text))));
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(b.clipboard.content, std::optional<QString>(QString::fromUtf8(text)));
 }
@@ -1455,7 +1507,7 @@ void TestFrmLocalPADs::ruleMarks()
 
     // A fill order's next-step mark over a marked button hides neither mark: its black bar
     // along the foot, and the dots on it.
-    b.bar->setNextButton(4);
+    b.bar->fillMenu()->setNextButton(4);
     QVERIFY(markPixels(version) >= 4);
     const int barRow = version->contentsRect().bottom() - 1;
     QVERIFY(pixelsOnRow(version, barRow, Qt::black) >= version->width() / 2);

@@ -29,10 +29,10 @@ bar=$(e2e_padbar "$pid") || exit 1
 # Startup Position, Dock Bars, Paste on Click, Tab after Paste, Copy Decoded, Next-Field
 # Keys, Record Fill Order..., Fill Orders, Open Local PADs Folder, Help, About, Visit
 # Website, Email Author, Exit Quillet.
-ITEM_OPEN_LOCAL_PADS=10
-ITEM_VISIT_WEBSITE=13
-ITEM_EMAIL_AUTHOR=14
-ITEM_EXIT=15
+ITEM_OPEN_LOCAL_PADS=11
+ITEM_VISIT_WEBSITE=14
+ITEM_EMAIL_AUTHOR=15
+ITEM_EXIT=16
 
 # choose N: chooses the menu's Nth item.
 choose() { e2e_choose "$bar" "$pid" "$1"; }

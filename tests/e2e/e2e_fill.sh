@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Filling other programs' forms from the PAD bar, from end to end, with real text fields
 # of other toolkits as the forms: a GTK3 window of entries, a Qt window of line edits and
-# xterm. Paste on Click pastes exactly the PAD fields (as written, decoded, non-ASCII) and
-# the keyboard focus never moves to a bar; Tab after Paste moves the form on; Copy Decoded
-# swaps the two forms; a fill order recorded with a skip step is saved, chosen and
+# xterm. Paste on Click pastes exactly the PAD fields (decoded, as written with Shift,
+# non-ASCII) and the keyboard focus never moves to a bar; Tab after Paste moves the form on;
+# Copy Decoded changes no paste; a fill order recorded with a skip step is saved, chosen and
 # replayed with the next-field key alone (12 presses fill a form of 12 fields); the back
 # and restart keys; a key that another program holds gives one message and the rest still
 # works; the last PAD file is loaded again at start.
@@ -22,8 +22,7 @@ GRAB_PRI=16 GRAB_KB=19 GRAB_OS=22
 TITLE='Filler Ünïcode'
 AUTH='Müller &amp; Söhne'
 AUTH_DECODED='Müller & Söhne'
-SITE='https://mueller.example.org/?a=1&amp;b=2'
-D45='Fills &lt;forms&gt; from PAD files'
+SITE_DECODED='https://mueller.example.org/?a=1&b=2'
 D45_DECODED='Fills <forms> from PAD files'
 
 e2e_copy_fixtures "Fill Form.xml"
@@ -37,9 +36,9 @@ INI
 
 # The menu's items, top to bottom, skipping separators (see e2e_commands.sh).
 ITEM_TAB_AFTER_PASTE=5
-ITEM_COPY_DECODED=6
-ITEM_FIELD_KEYS=7
-ITEM_RECORD=8
+ITEM_COPY_DECODED=7
+ITEM_FIELD_KEYS=8
+ITEM_RECORD=9
 
 e2e_start QT_LOGGING_RULES="quillet.*=true"
 pid=$E2E_PID
@@ -88,11 +87,11 @@ form_focus_is "$gtk" 0 || fail "without Tab after Paste the focus moved on"
 xdotool key Tab
 e2e_wait 5 "Tab did not reach the form" form_focus_is "$gtk" 1
 shift_grab "$GRAB_AUTH"
-expect_field "$gtk" 1 "$AUTH_DECODED" "Shift+click did not paste the decoded form"
+expect_field "$gtk" 1 "$AUTH" "Shift+click did not paste the form as written"
 xdotool key Tab
 e2e_wait 5 "Tab did not reach the form" form_focus_is "$gtk" 2
 e2e_grab "$bar" "$GRAB_SITE"
-expect_field "$gtk" 2 "$SITE" "a plain click did not paste the field as written"
+expect_field "$gtk" 2 "$SITE_DECODED" "a plain click did not paste the field decoded"
 expect_focus_on "$gtkwin" "Shift+click and click"
 
 # --- xterm: Shift+Insert and the primary selection -------------------------------------
@@ -109,23 +108,23 @@ e2e_grab "$bar" "$GRAB_VER"
 e2e_wait 10 "xterm did not receive the version" eval "[ \"\$(cat '$out' 2>/dev/null)\" = 3.1.4 ]"
 quillet_stop_pid "$xterm_pid" 3
 
-# --- Tab after Paste and Copy Decoded, in a Qt form -----------------------------------
+# --- Tab after Paste in a Qt form; Copy Decoded changes no paste -----------------------
 note "Qt form"
 qt="$E2E_TMP/qt.state"
 form_open qt "$qt" 4 || fail "the Qt form did not start or its first line edit lacks the focus"
 qtwin=$FORM_WIN
 choose "$ITEM_TAB_AFTER_PASTE"
 e2e_grab "$bar" "$GRAB_45"
-expect_field "$qt" 0 "$D45" "the Qt form did not receive the description as written"
+expect_field "$qt" 0 "$D45_DECODED" "the Qt form did not receive the description decoded"
 e2e_wait 10 "Tab after Paste did not move the Qt form on" form_focus_is "$qt" 1
 choose "$ITEM_COPY_DECODED"
 e2e_grab "$bar" "$GRAB_45"
-expect_field "$qt" 1 "$D45_DECODED" "Copy Decoded: a plain click did not paste decoded"
+expect_field "$qt" 1 "$D45_DECODED" "with Copy Decoded a plain click did not paste decoded"
 e2e_wait 10 "Tab after Paste did not move the Qt form on" form_focus_is "$qt" 2
 shift_grab "$GRAB_AUTH"
-expect_field "$qt" 2 "$AUTH" "Copy Decoded: Shift+click did not paste as written"
+expect_field "$qt" 2 "$AUTH" "with Copy Decoded Shift+click did not paste as written"
 expect_focus_on "$qtwin" "clicks into the Qt form"
-choose "$ITEM_COPY_DECODED" # off again: the order below pastes as written
+choose "$ITEM_COPY_DECODED" # off again
 
 # --- A fill order, recorded with a skip step ------------------------------------------
 note "recording"
@@ -168,7 +167,7 @@ form12="$E2E_TMP/gtk12.state"
 form_open gtk "$form12" 12 || fail "the GTK form of 12 fields did not start or its first entry lacks the focus"
 win12=$FORM_WIN
 # shellcheck disable=SC2054 # the keywords field holds commas
-expected=("$TITLE" 3.1.4 "$AUTH" '' form@mueller.example.org "$SITE" "$D45"
+expected=("$TITLE" 3.1.4 "$AUTH_DECODED" '' form@mueller.example.org "$SITE_DECODED" "$D45_DECODED"
     'Fills catalogue forms field by field, with one key press each.' form,fill,catalogue
     https://mueller.example.org/filler https://mueller.example.org/filler.tar.gz 1024)
 for ((i = 0; i < 12; i++)); do

@@ -18,6 +18,7 @@ private slots:
 
     void noFileGivesDefaults();
     void readsTheDocumentedSpelling();
+    void readsTheKeys();
     void badValues_data();
     void badValues();
     void ordersFromHandEditedLines_data();
@@ -107,6 +108,20 @@ void TestFillSettings::readsTheDocumentedSpelling()
     QCOMPARE(s.orders[1].steps, QList<int>{22});
     QCOMPARE(s.pasteKeys, (QList<PasteKeys::Entry>{{u"Sakura"_s, u"Ctrl+Shift+V"_s}}));
     QCOMPARE(s.lastPadFile, QByteArray("Alpha Tool.xml"));
+}
+
+void TestFillSettings::readsTheKeys()
+{
+    writeIni("[Fill]\n"
+             "FieldKeys=True\n"
+             "BackKey=Ctrl+Alt+F7\n"
+             "RestartKey=Ctrl+Alt+F8\n");
+    const FillSettings s = FillSettings::read(m_ini);
+    QVERIFY(s.fieldKeys);
+    // Each key into its own place; the one not written keeps its default.
+    QCOMPARE(s.backKey, u"Ctrl+Alt+F7"_s);
+    QCOMPARE(s.restartKey, u"Ctrl+Alt+F8"_s);
+    QCOMPARE(s.nextFieldKey, FillSettings::DefaultNextFieldKey);
 }
 
 void TestFillSettings::badValues_data()

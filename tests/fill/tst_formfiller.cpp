@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(FocusedWindow::Kind)
@@ -36,6 +38,9 @@ private slots:
     void click_data();
     void click();
     void optionsThatNeedKeystrokesStayOffWithoutThem();
+    void eachOptionChangeIsSaved_data();
+    void eachOptionChangeIsSaved();
+    void writtenPasteKeyInAnyCaseOffersThePrimary();
     void takenKeyGivesOneMessageAndTheOthersWork();
     void badKeyTextIsNamed();
     void recordedOrderWithSkipIsReplayedByTheKey();
@@ -47,6 +52,14 @@ private slots:
     void deletingTheActiveOrder();
     void savedSettingsComeBack();
     void storedKeysAreGrabbedOnceAsked();
+    void typingWaitsForTheUser_data();
+    void typingWaitsForTheUser();
+    void stepThatTypedNothingIsStillToBeFilled();
+    void queuedPastesEachPasteTheirOwnText();
+    void replaceText_data();
+    void replaceText();
+    void keysAreOnOnlyWhileOneIsGrabbed();
+    void keysSetTwiceAndBadPasteKeysAreNamed();
 
 private:
     FormFiller &filler(FillSettings settings = {});
@@ -70,6 +83,11 @@ void TestFormFiller::init()
     m_filler.reset();
     m_answer = u"Example Site"_s;
     m_asked.clear();
+    // The form on the other side takes each paste as it comes.
+    m_keyboard->onSend = [this](const QString &keys) {
+        if (keys.endsWith(u"+V"_s) || keys.endsWith(u"+Ins"_s))
+            m_clipboard->take();
+    };
 }
 
 FormFiller &TestFormFiller::filler(FillSettings settings)
@@ -81,7 +99,7 @@ FormFiller &TestFormFiller::filler(FillSettings settings)
                                             });
     m_filler->begin(std::move(settings));
     m_filler->grabStoredKeys();
-    m_filler->padLoaded();
+    m_filler->padLoaded(u"/pads/a.xml"_s);
     return *m_filler;
 }
 
@@ -102,21 +120,30 @@ void TestFormFiller::click_data()
     QTest::newRow("options off: copy only")
         << false << false << false << false << Other << u"Form"_s << Auth << u"Smith &amp; Sons"_s
         << QStringList() << false;
-    QTest::newRow("paste as written")
-        << true << false << false << false << Other << u"Form"_s << Auth << u"Smith &amp; Sons"_s
+    QTest::newRow("options off, Shift+click: decoded copy")
+        << false << false << false << true << Other << u"Form"_s << Auth << u"Smith & Sons"_s
+        << QStringList() << false;
+    QTest::newRow("Copy Decoded alone: decoded copy")
+        << false << false << true << false << Other << u"Form"_s << Auth << u"Smith & Sons"_s
+        << QStringList() << false;
+    QTest::newRow("Copy Decoded alone, Shift+click: copy as written")
+        << false << false << true << true << Other << u"Form"_s << D45
+        << u"Fills &lt;forms&gt; fast"_s << QStringList() << false;
+    QTest::newRow("paste decoded, as a form needs it")
+        << true << false << false << false << Other << u"Form"_s << Auth << u"Smith & Sons"_s
         << QStringList{u"Ctrl+V"_s} << false;
-    QTest::newRow("Shift+click pastes decoded")
-        << true << false << false << true << Other << u"Form"_s << Auth << u"Smith & Sons"_s
+    QTest::newRow("Shift+click pastes as written")
+        << true << false << false << true << Other << u"Form"_s << Auth << u"Smith &amp; Sons"_s
         << QStringList{u"Ctrl+V"_s} << false;
-    QTest::newRow("Copy Decoded swaps the two")
+    QTest::newRow("Copy Decoded changes no paste")
         << true << false << true << false << Other << u"Form"_s << D45 << u"Fills <forms> fast"_s
         << QStringList{u"Ctrl+V"_s} << false;
-    QTest::newRow("Copy Decoded, Shift+click as written")
+    QTest::newRow("Copy Decoded, Shift+click pastes as written")
         << true << false << true << true << Other << u"Form"_s << D45
         << u"Fills &lt;forms&gt; fast"_s << QStringList{u"Ctrl+V"_s} << false;
-    QTest::newRow("Tab after paste")
+    QTest::newRow("Tab after paste, once the paste is taken")
         << true << true << false << false << Other << u"Form"_s << Title << u"Quillet Über"_s
-        << QStringList{u"Ctrl+V Tab"_s} << false;
+        << QStringList{u"Ctrl+V"_s, u"Tab"_s} << false;
     QTest::newRow("Tab after Paste alone pastes nothing")
         << false << true << false << false << Other << u"Form"_s << Title << u"Quillet Über"_s
         << QStringList() << false;
@@ -187,6 +214,66 @@ void TestFormFiller::optionsThatNeedKeystrokesStayOffWithoutThem()
     QCOMPARE(f.clickForm(false), FieldForm::Decoded);
 }
 
+void TestFormFiller::eachOptionChangeIsSaved_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::newRow("Paste on Click") << 0;
+    QTest::newRow("Tab after Paste") << 1;
+    QTest::newRow("Copy Decoded") << 2;
+    QTest::newRow("Next-Field Keys") << 3;
+}
+
+void TestFormFiller::eachOptionChangeIsSaved()
+{
+    QFETCH(int, option);
+    FormFiller &f = filler();
+    const auto set = [&f, option](bool on) {
+        switch (option) {
+        case 0:
+            f.setPasteOnClick(on);
+            break;
+        case 1:
+            f.setTabAfterPaste(on);
+            break;
+        case 2:
+            f.setCopyDecoded(on);
+            break;
+        default:
+            f.setFieldKeys(on);
+            break;
+        }
+    };
+    const auto value = [&f, option] {
+        const FillSettings &s = f.settings();
+        return std::array{s.pasteOnClick, s.tabAfterPaste, s.copyDecoded,
+                          s.fieldKeys}[size_t(option)];
+    };
+    // The saver writes once the state settles after a change: each change must say so.
+    QSignalSpy changed(&f, &FormFiller::settingsChanged);
+    set(true);
+    QVERIFY(value());
+    QCOMPARE(changed.count(), 1);
+    set(true); // no change, nothing to save
+    QCOMPARE(changed.count(), 1);
+    set(false);
+    QVERIFY(!value());
+    QCOMPARE(changed.count(), 2);
+}
+
+void TestFormFiller::writtenPasteKeyInAnyCaseOffersThePrimary()
+{
+    // A [Paste Keys] line as a user may write it.
+    m_keyboard->focus = {FocusedWindow::Kind::Other, u"sakura"_s, u"Sakura"_s};
+    FillSettings settings;
+    settings.pasteOnClick = true;
+    settings.pasteKeys = {{u"Sakura"_s, u"shift+ins"_s}};
+    FormFiller &f = filler(settings);
+    m_pad->GrabField(Ver, *m_clipboard);
+    f.fieldCopied(Ver, FieldForm::AsWritten);
+    QCOMPARE(m_keyboard->sent, QStringList{u"Shift+Ins"_s});
+    QCOMPARE(m_clipboard->selection, std::optional<QString>(u"2.5"_s));
+}
+
 void TestFormFiller::takenKeyGivesOneMessageAndTheOthersWork()
 {
     m_keyboard->takenByOthers = {u"Ctrl+Alt+N"_s, u"Ctrl+Alt+R"_s};
@@ -230,8 +317,10 @@ void TestFormFiller::recordedOrderWithSkipIsReplayedByTheKey()
     FormFiller &f = filler();
     f.setFieldKeys(true);
     QSignalSpy changed(&f, &FormFiller::settingsChanged);
+    QSignalSpy recording(&f, &FormFiller::recordingChanged);
     f.startRecording();
     QVERIFY(f.isRecording());
+    QCOMPARE(recording.last().at(0).value<std::optional<int>>(), std::optional<int>(0));
     for (const int button : {Title, Ver}) {
         m_pad->GrabField(button, *m_clipboard);
         f.fieldCopied(button, FieldForm::AsWritten);
@@ -240,6 +329,7 @@ void TestFormFiller::recordedOrderWithSkipIsReplayedByTheKey()
     m_pad->GrabField(Auth, *m_clipboard);
     f.fieldCopied(Auth, FieldForm::AsWritten);
     QCOMPARE(f.recordedSteps(), (QList<int>{Title, Ver, FillOrder::Skip, Auth}));
+    QCOMPARE(recording.last().at(0).value<std::optional<int>>(), std::optional<int>(4));
     QVERIFY(m_keyboard->sent.isEmpty()); // recording alone pastes nothing
     f.stopRecording();
     QVERIFY(!f.isRecording());
@@ -249,21 +339,29 @@ void TestFormFiller::recordedOrderWithSkipIsReplayedByTheKey()
     QCOMPARE(f.settings().activeOrder, u"Example Site"_s);
     QCOMPARE(f.run().markedButton(), std::optional<int>(Title));
 
-    // Replayed with the key alone: each press pastes the next field, then Tab.
+    // Replayed with the key alone: each press pastes the next field, then Tab. The mark
+    // shows what comes next, the name label for the skip; the bar hears of the end.
+    QList<std::optional<int>> marksSeen;
+    connect(&f, &FormFiller::markChanged, this,
+            [&marksSeen](std::optional<int> button) { marksSeen << button; });
+    QSignalSpy ended(&f, &FormFiller::orderEnded);
     QStringList clipboards;
     for (int i = 0; i < 4; ++i) {
         QVERIFY(m_keyboard->press(u"Ctrl+Alt+N"_s));
         clipboards << m_clipboard->content.value_or(u"(none)"_s);
     }
-    QCOMPARE(m_keyboard->sent,
-             (QStringList{u"Ctrl+V Tab"_s, u"Ctrl+V Tab"_s, u"Tab"_s, u"Ctrl+V Tab"_s}));
-    QCOMPARE(clipboards,
-             (QStringList{u"Quillet Über"_s, u"2.5"_s, u"2.5"_s, u"Smith &amp; Sons"_s}));
+    QCOMPARE(m_keyboard->sent, (QStringList{u"Ctrl+V"_s, u"Tab"_s, u"Ctrl+V"_s, u"Tab"_s, u"Tab"_s,
+                                            u"Ctrl+V"_s, u"Tab"_s}));
+    QCOMPARE(marksSeen, (QList<std::optional<int>>{Ver, FillOrder::Skip, Auth, std::nullopt}));
+    QCOMPARE(ended.count(), 1);
+    // The key pastes the decoded text, as a form needs it.
+    QCOMPARE(clipboards, (QStringList{u"Quillet Über"_s, u"2.5"_s, u"2.5"_s, u"Smith & Sons"_s}));
     QVERIFY(f.run().hasEnded());
     QCOMPARE(f.run().markedButton(), std::nullopt);
     // After the last step the key does nothing.
     m_keyboard->press(u"Ctrl+Alt+N"_s);
-    QCOMPARE(m_keyboard->sent.size(), 4);
+    QCOMPARE(m_keyboard->sent.size(), 7);
+    QCOMPARE(ended.count(), 2); // and says so again
 }
 
 void TestFormFiller::cancelledOrEmptyRecordingSavesNothing()
@@ -276,7 +374,8 @@ void TestFormFiller::cancelledOrEmptyRecordingSavesNothing()
     f.fieldCopied(Title, FieldForm::AsWritten);
     m_answer.reset(); // cancelled
     f.stopRecording();
-    QCOMPARE(m_asked.size(), 1);
+    // The first order's suggested name counts from one.
+    QCOMPARE(m_asked, QStringList{u"Site 1"_s});
     QVERIFY(f.settings().orders.isEmpty());
     f.startRecording();
     f.fieldCopied(Title, FieldForm::AsWritten);
@@ -312,6 +411,14 @@ void TestFormFiller::backAndRestartKeys()
     f.setFieldKeys(false);
     QVERIFY(m_keyboard->grabbed.isEmpty());
     QVERIFY(!m_keyboard->press(u"Ctrl+Alt+N"_s));
+    // On again: all three are taken back, and the key pastes.
+    f.setFieldKeys(true);
+    QCOMPARE(m_keyboard->grabbed,
+             (QSet<QString>{u"Ctrl+Alt+N"_s, u"Ctrl+Alt+B"_s, u"Ctrl+Alt+R"_s}));
+    m_keyboard->sent.clear();
+    QVERIFY(m_keyboard->press(u"Ctrl+Alt+N"_s));
+    QCOMPARE(m_keyboard->sent, (QStringList{u"Ctrl+V"_s, u"Tab"_s}));
+    QCOMPARE(m_clipboard->content, std::optional<QString>(u"2.5"_s));
 }
 
 void TestFormFiller::keyWalksTheBarWithoutAnOrder()
@@ -323,11 +430,11 @@ void TestFormFiller::keyWalksTheBarWithoutAnOrder()
     QSignalSpy marks(&f, &FormFiller::markChanged);
     QCOMPARE(f.run().markedButton(), std::nullopt);
     m_keyboard->press(u"Ctrl+Alt+N"_s);
-    // The decoded form, as a plain click copies it with Copy Decoded on.
+    // The decoded form, as a form needs it.
     QCOMPARE(m_clipboard->content, std::optional<QString>(u"Smith & Sons"_s));
     m_keyboard->press(u"Ctrl+Alt+N"_s);
     QCOMPARE(m_clipboard->content, std::optional<QString>(u"kq@example.org"_s));
-    QCOMPARE(m_keyboard->sent, (QStringList{u"Ctrl+V Tab"_s, u"Ctrl+V Tab"_s}));
+    QCOMPARE(m_keyboard->sent, (QStringList{u"Ctrl+V"_s, u"Tab"_s, u"Ctrl+V"_s, u"Tab"_s}));
     QVERIFY(!marks.isEmpty());
     QCOMPARE(marks.last().at(0).value<std::optional<int>>(), std::optional<int>(2));
 }
@@ -362,7 +469,10 @@ void TestFormFiller::loadingAFileStartsTheOrderAgain()
     FormFiller &f = filler(settings);
     f.nextField();
     QCOMPARE(f.run().position(), 1);
-    f.padLoaded();
+    // The same file again (chosen again, dropped again) keeps the step.
+    f.padLoaded(u"/pads/a.xml"_s);
+    QCOMPARE(f.run().position(), 1);
+    f.padLoaded(u"/pads/b.xml"_s);
     QCOMPARE(f.run().position(), 0);
     f.nextField();
     f.chooseOrder(u"a"_s); // chosen again, in any case
@@ -418,6 +528,180 @@ void TestFormFiller::storedKeysAreGrabbedOnceAsked()
     QCOMPARE(m_desktop->messages.size(), 1);
     f.grabStoredKeys(); // once only
     QCOMPARE(m_desktop->messages.size(), 1);
+}
+
+// The paste goes out only once the user has let go of every modifier, only into the window
+// that had the focus, and the Tab only once the paste has been taken.
+void TestFormFiller::typingWaitsForTheUser_data()
+{
+    QTest::addColumn<int>("heldFor");       // the questions the user holds a modifier for
+    QTest::addColumn<bool>("heldForGood");  // past the bound
+    QTest::addColumn<quint32>("focusThen"); // the window that has the focus when it types
+    QTest::addColumn<bool>("takes");        // the form asks for the text
+    QTest::addColumn<QStringList>("sent");
+
+    const quint32 same = 0x400001, other = 0x600002;
+    QTest::newRow("nothing held: at once")
+        << 0 << false << same << true << QStringList{u"Ctrl+V"_s, u"Tab"_s};
+    QTest::newRow("modifiers let go soon")
+        << 5 << false << same << true << QStringList{u"Ctrl+V"_s, u"Tab"_s};
+    QTest::newRow("a modifier held past the bound: nothing")
+        << 0 << true << same << true << QStringList();
+    QTest::newRow("the focus moved meanwhile: nothing")
+        << 5 << false << other << true << QStringList();
+    QTest::newRow("a paste never taken: Tab after the bound")
+        << 0 << false << same << false << QStringList{u"Ctrl+V"_s, u"Tab"_s};
+}
+
+void TestFormFiller::typingWaitsForTheUser()
+{
+    QFETCH(int, heldFor);
+    QFETCH(bool, heldForGood);
+    QFETCH(quint32, focusThen);
+    QFETCH(bool, takes);
+    QFETCH(QStringList, sent);
+
+    FillSettings settings;
+    settings.pasteOnClick = true;
+    settings.tabAfterPaste = true;
+    FormFiller &f = filler(settings);
+    if (!takes)
+        m_keyboard->onSend = nullptr;
+    m_keyboard->heldFor = heldFor;
+    m_keyboard->held = heldForGood;
+    const bool waits = heldFor > 0 || heldForGood;
+    m_pad->GrabField(Title, *m_clipboard, FieldForm::Decoded);
+    f.fieldCopied(Title, FieldForm::Decoded);
+    if (waits)
+        QVERIFY(m_keyboard->sent.isEmpty()); // nothing while a modifier is down
+    m_keyboard->focus.id = focusThen;
+    if (!takes) {
+        QTRY_COMPARE(m_keyboard->sent, QStringList{u"Ctrl+V"_s});
+        // The Tab waits for the paste, for a while.
+        QTest::qWait(Typist::PasteWaitMs / 5);
+        QCOMPARE(m_keyboard->sent, QStringList{u"Ctrl+V"_s});
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_keyboard->sent, sent, 5000);
+    if (sent.isEmpty()) {
+        // Given up for good: nothing comes later either, and the next paste works again.
+        QTest::qWait(Typist::ModifierWaitMs + 100);
+        QVERIFY(m_keyboard->sent.isEmpty());
+        m_keyboard->held = false;
+        m_keyboard->focus.id = focusThen;
+        f.fieldCopied(Ver, FieldForm::Decoded);
+        QTRY_COMPARE(m_keyboard->sent, (QStringList{u"Ctrl+V"_s, u"Tab"_s}));
+    }
+}
+
+void TestFormFiller::stepThatTypedNothingIsStillToBeFilled()
+{
+    FillSettings settings;
+    settings.orders = {{u"A"_s, {Title, Ver}}};
+    settings.activeOrder = u"A"_s;
+    FormFiller &f = filler(settings);
+    f.setFieldKeys(true);
+    m_keyboard->held = true; // the user never lets go of Ctrl and Alt
+    QVERIFY(m_keyboard->press(u"Ctrl+Alt+N"_s));
+    QCOMPARE(f.run().position(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(f.run().position(), 0, 5000);
+    QCOMPARE(f.run().markedButton(), std::optional<int>(Title));
+    QVERIFY(m_keyboard->sent.isEmpty());
+    m_keyboard->held = false;
+    QVERIFY(m_keyboard->press(u"Ctrl+Alt+N"_s));
+    QCOMPARE(m_keyboard->sent, (QStringList{u"Ctrl+V"_s, u"Tab"_s}));
+    QCOMPARE(f.run().markedButton(), std::optional<int>(Ver));
+}
+
+void TestFormFiller::queuedPastesEachPasteTheirOwnText()
+{
+    FormFiller &f = filler();
+    f.setFieldKeys(true);
+    m_keyboard->heldFor = 3; // the Ctrl and Alt of the key are let go a moment later
+    QStringList pasted;
+    m_keyboard->onSend = [this, &pasted](const QString &keys) {
+        if (keys == u"Ctrl+V"_s) {
+            pasted << m_clipboard->content.value_or(QString());
+            m_clipboard->take();
+        }
+    };
+    QVERIFY(m_keyboard->press(u"Ctrl+Alt+N"_s));
+    QVERIFY(m_keyboard->press(u"Ctrl+Alt+N"_s)); // before the first went out
+    QTRY_COMPARE(pasted, (QStringList{u"Smith & Sons"_s, u"kq@example.org"_s}));
+    QCOMPARE(m_keyboard->sent, (QStringList{u"Ctrl+V"_s, u"Tab"_s, u"Ctrl+V"_s, u"Tab"_s}));
+}
+
+void TestFormFiller::replaceText_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<QStringList>("sent");
+    QTest::newRow("off") << false << u"Form"_s << QStringList{u"Ctrl+V"_s};
+    QTest::newRow("on: select, then paste") << true << u"Form"_s << QStringList{u"Ctrl+A Ctrl+V"_s};
+    QTest::newRow("on, in xterm: never Ctrl+A")
+        << true << u"XTerm"_s << QStringList{u"Shift+Ins"_s};
+    QTest::newRow("on, in GNOME Terminal: never Ctrl+A")
+        << true << u"Gnome-terminal"_s << QStringList{u"Ctrl+Shift+V"_s};
+}
+
+void TestFormFiller::replaceText()
+{
+    QFETCH(bool, replace);
+    QFETCH(QString, windowClass);
+    QFETCH(QStringList, sent);
+    m_keyboard->focus.instanceName = windowClass.toLower();
+    m_keyboard->focus.className = windowClass;
+    FillSettings settings;
+    settings.pasteOnClick = true;
+    FormFiller &f = filler(settings);
+    QSignalSpy changed(&f, &FormFiller::settingsChanged);
+    f.setReplaceText(replace);
+    QCOMPARE(changed.count(), replace ? 1 : 0);
+    f.fieldCopied(Ver, FieldForm::Decoded);
+    QCOMPARE(m_keyboard->sent, sent);
+}
+
+void TestFormFiller::keysAreOnOnlyWhileOneIsGrabbed()
+{
+    m_keyboard->takenByOthers = {u"Ctrl+Alt+N"_s, u"Ctrl+Alt+B"_s, u"Ctrl+Alt+R"_s};
+    FormFiller &f = filler();
+    QSignalSpy changed(&f, &FormFiller::settingsChanged);
+    QVERIFY(!f.setFieldKeys(true));
+    QVERIFY(!f.settings().fieldKeys);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(m_desktop->messages.size(), 1);
+
+    // Stored as on, but no key can be had at start: off, and saved off, so that the message
+    // does not come back at every start.
+    FillSettings stored;
+    stored.fieldKeys = true;
+    FormFiller again(*m_keyboard, *m_clipboard, *m_desktop, *m_pad,
+                     [](const QString &) { return std::nullopt; });
+    again.begin(stored);
+    QSignalSpy changedAgain(&again, &FormFiller::settingsChanged);
+    again.grabStoredKeys();
+    QVERIFY(!again.settings().fieldKeys);
+    QCOMPARE(changedAgain.count(), 1);
+    QCOMPARE(m_desktop->messages.size(), 2);
+}
+
+void TestFormFiller::keysSetTwiceAndBadPasteKeysAreNamed()
+{
+    FillSettings settings;
+    settings.backKey = u"ctrl+alt+n"_s; // the next-field key again, in other letters
+    settings.pasteKeys = {{u"Sakura"_s, u"Ctrl+Nope"_s}, {u"Kitty"_s, u"Ctrl+Shift+V"_s}};
+    FormFiller &f = filler(settings);
+    QVERIFY(f.setFieldKeys(true));
+    QCOMPARE(m_desktop->messages.size(), 1);
+    const QString text = m_desktop->messages[0].text;
+    QVERIFY2(text.contains(u"Ctrl+Alt+N (the back key) is already the next-field key"_s),
+             qPrintable(text));
+    QVERIFY2(text.contains(u"\"Sakura=Ctrl+Nope\" in [Paste Keys] is not a key"_s),
+             qPrintable(text));
+    QVERIFY2(!text.contains(u"Kitty"_s), qPrintable(text));
+    QCOMPARE(m_keyboard->grabbed, (QSet<QString>{u"Ctrl+Alt+N"_s, u"Ctrl+Alt+R"_s}));
+    // The next-field key is the next-field key, not the back key.
+    QVERIFY(m_keyboard->press(u"Ctrl+Alt+N"_s));
+    QCOMPARE(f.run().position(), 1);
 }
 
 QTEST_MAIN(TestFormFiller)

@@ -90,6 +90,7 @@ void TestPasteKeys::usesPrimary_data()
     QTest::newRow("Ctrl+Shift+V") << "Ctrl+Shift+V" << false;
     QTest::newRow("Shift+Ins") << "Shift+Ins" << true;
     QTest::newRow("Shift+Insert, other case") << "shift+insert" << true;
+    QTest::newRow("Shift+Ins, other case") << "shift+ins" << true;
     QTest::newRow("Ctrl+Ins") << "Ctrl+Ins" << false;
 }
 

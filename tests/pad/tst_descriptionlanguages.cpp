@@ -47,6 +47,12 @@ void TestDescriptionLanguages::languages_data()
         << descriptions("<English><Keywords>a</Keywords></English>"
                         "<German><Keywords /><Char_Desc_45/></German>")
         << QStringList{u"English"_qs, u"German"_qs};
+    QTest::newRow("only an empty Keywords element")
+        << descriptions("<English><Keywords/></English>") << QStringList{u"English"_qs};
+    QTest::newRow("empty element before the blocks")
+        << descriptions("<Notes/><English><Keywords>a</Keywords></English>"
+                        "<German><Keywords>b</Keywords></German>")
+        << QStringList{u"English"_qs, u"German"_qs};
     QTest::newRow("block without Keywords")
         << descriptions("<English><Char_Desc_80>x</Char_Desc_80></English>")
         << QStringList{u"English"_qs};

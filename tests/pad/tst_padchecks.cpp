@@ -156,6 +156,9 @@ void TestPadChecks::rules_data()
         {u"Date: Release date: day \"8\" is not two digits, 01 to 31"_qs});
     row("year of two digits", "Program_Release_Year", "25",
         {u"Date: Release date: year \"25\" is not a year 1900 to 2199"_qs});
+    QTest::newRow("month 12 and day 31, the last of each")
+        << with(with(base, "Program_Release_Month", "12"), "Program_Release_Day", "31")
+        << QStringList();
     QTest::newRow("no day of the calendar")
         << with(with(base, "Program_Release_Month", "02"), "Program_Release_Day", "30")
         << QStringList{u"Date: Release date: 02/30/2025 is no day of the calendar"_qs};
@@ -192,6 +195,8 @@ void TestPadChecks::rules_data()
         {u"45: One line: the 45 description holds a line break"_qs});
     row("450 with an escaped line break", "Char_Desc_450", "One.&#10;Two.",
         {u"450: One line: the 450 description holds a line break"_qs});
+    row("45 with an escaped carriage return", "Char_Desc_45", "One.&#13;Two.",
+        {u"45: One line: the 45 description holds a line break"_qs});
     row("2000 may have paragraphs", "Char_Desc_2000", "One.\n\nTwo.", {});
     row("keywords 250", "Keywords", QByteArray(250, 'k'), {});
     row("keywords 251", "Keywords", QByteArray(251, 'k'),

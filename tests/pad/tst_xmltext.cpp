@@ -87,6 +87,8 @@ void TestXmlText::decoded_data()
     row("CR written as a reference stays", u"a&#13;b"_qs, u"a\rb"_qs);
     row("CR reference before a CRLF", u"a&#13;\r\nb"_qs, u"a\r\nb"_qs);
     row("CR and LF references", u"a&#xD;&#10;b"_qs, u"a\r\nb"_qs);
+    // Apart, they are two line breaks: five units to a form.
+    row("CR and LF references apart", u"a&#13;b&#10;c"_qs, u"a\rb\nc"_qs);
     row("CR reference after CDATA", u"<![CDATA[a]]>&#13;\nb"_qs, u"a\r\nb"_qs);
     row("CR before a CDATA section", u"a\r<![CDATA[\nb]]>"_qs, u"a\n\nb"_qs);
     row("CRLF with entities", u"Smith &amp; Sons\r\nLtd"_qs, u"Smith & Sons\nLtd"_qs);

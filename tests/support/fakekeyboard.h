@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
+
 // The keyboard for tests: the focused window is whatever the test says, keystrokes are
 // recorded as text ("Ctrl+V"), and keys are grabbed unless the test says another program
 // holds them. press() stands for the user pressing a grabbed key.
@@ -39,6 +41,8 @@ public:
         for (const QKeyCombination key : keys)
             texts << QKeySequence(key).toString(QKeySequence::PortableText);
         sent << texts.join(u' ');
+        if (onSend)
+            onSend(sent.last());
     }
     KeyGrab grabKey(QKeyCombination key) override
     {
@@ -68,6 +72,8 @@ public:
     int heldFor = 0;
     QSet<QString> takenByOthers;
     QSet<QString> grabbed;
-    // One entry per sendKeystrokes call: its keystrokes joined by blanks ("Ctrl+V Tab").
+    // One entry per sendKeystrokes call: its keystrokes joined by blanks ("Ctrl+A Ctrl+V").
     QStringList sent;
+    // Called with each entry of sent as it is made: the program on the other side.
+    std::function<void(const QString &keys)> onSend;
 };

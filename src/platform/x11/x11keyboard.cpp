@@ -278,6 +278,12 @@ bool X11Keyboard::modifiersHeld()
 FocusedWindow X11Keyboard::focusedWindow()
 {
     FocusedWindow focused;
+    // A menu or dialog of ours takes the keys while it is open, though the X focus may stay
+    // in the window under it: keystrokes would reach the menu.
+    if (QGuiApplication::focusWindow()) {
+        focused.kind = FocusedWindow::Kind::Own;
+        return focused;
+    }
     const XcbReply<xcb_get_input_focus_reply_t> focus(
         xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     if (!focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT ||
