@@ -4,7 +4,7 @@
 # the test types and clicks on the outer display, so Quillet and the forms inside see a
 # user's keyboard, as on a desktop. The next-field key pressed and let go fills the field and
 # leaves no key down on the XTEST keyboard; a Paste on Click after it pastes; a Shift+click
-# with the Shift held pastes the decoded form once Shift is let go; a modifier held past the
+# with the Shift held pastes the field as written once Shift is let go; a modifier held past the
 # filler's bound types nothing; a key held for a second is one step; typed text arrives as
 # typed after each. Under us Dvorak, de, fr and us,ru with Russian chosen (set while Quillet
 # runs), Paste on Click pastes exactly and the next-field key fills. With Caps, Num and
@@ -22,12 +22,12 @@ GRAB_AUTH=0 GRAB_VER=4
 TITLE='Filler Ünïcode'
 AUTH='Müller &amp; Söhne'
 AUTH_DECODED='Müller & Söhne'
-# The fill order's steps and what each pastes. None is a button the test clicks: a click
+# The fill order's steps and what each pastes (decoded). None is a button the test clicks: a click
 # on the marked step's button would be that step.
 STEPS=(Title @ Site 45 80 Key Hme Pri KB OS Title @ Site 45 80 Key Hme Pri KB OS)
 # shellcheck disable=SC2054 # the keywords field holds commas
 declare -A STEP_TEXT=([Title]="$TITLE" [Ver]=3.1.4 [Auth]="$AUTH" [@]=form@mueller.example.org
-    [Site]='https://mueller.example.org/?a=1&amp;b=2' [45]='Fills &lt;forms&gt; from PAD files'
+    [Site]='https://mueller.example.org/?a=1&b=2' [45]='Fills <forms> from PAD files'
     [80]='Fills catalogue forms field by field, with one key press each.' [Key]=form,fill,catalogue
     [Hme]=https://mueller.example.org/filler [Pri]=https://mueller.example.org/filler.tar.gz
     [KB]=1024 [OS]=Linux,Win11)
@@ -50,7 +50,7 @@ LastLoaded="Fill Form.xml"
 INI
 
 # The menu's item that turns the next-field keys on and off (see e2e_fill.sh).
-ITEM_FIELD_KEYS=7
+ITEM_FIELD_KEYS=8
 
 # --- The user's hands: xdotool on the outer display ------------------------------------
 user() { quillet_outer xdotool "$@" || fail "xdotool $*"; }
@@ -129,7 +129,7 @@ note "Shift+click with the Shift held"
 user keydown shift
 user_grab "$GRAB_AUTH"
 user keyup shift
-expect_field "$gtk" 3 "$AUTH_DECODED" "a Shift+click with the Shift held did not paste the decoded form"
+expect_field "$gtk" 3 "$AUTH" "a Shift+click with the Shift held did not paste the field as written"
 expect_focus "$gtk" 4 "Tab after the Shift+click"
 expect_xtest_keys_up "Shift+click"
 
@@ -179,7 +179,7 @@ layout_row() {
     user key Tab
     expect_focus "$state" 1 "$what: Tab typed by the user"
     user_grab "$GRAB_AUTH"
-    expect_field "$state" 1 "$AUTH" "$what: Paste on Click did not paste exactly"
+    expect_field "$state" 1 "$AUTH_DECODED" "$what: Paste on Click did not paste exactly"
     expect_focus "$state" 2 "$what: Tab after Paste"
     expect_xtest_keys_up "$what: Paste on Click"
     next_step "$state" 2 "$what"
