@@ -210,17 +210,20 @@ typed "$locks" "$field" typed TYPED "with the locks on (Caps Lock types capitals
 quillet_stop_pid "$FORM_PID" 3
 
 # With the option off, every grab is given back: another program can take the key with
-# each of the locks.
+# each of the locks, and the key of N under Dvorak (L under us) was given back when the
+# layout changed.
 note "option off"
 e2e_choose "$bar" "$pid" "$ITEM_FIELD_KEYS" wait
 e2e_wait 15 "the next-field keys were not saved as off" eval "[ \"\$(e2e_ini_get Fill FieldKeys)\" = False ]"
-for modifiers in 0xc 0xe 0x1c 0x2c 0x8c 0x3e; do
-    out="$E2E_TMP/keyholder-$modifiers.out"
-    "$KEYHOLDER" 0x6e "$modifiers" >"$out" 2>&1 &
-    holder=$!
-    E2E_PIDS+=("$holder")
-    e2e_wait 10 "Ctrl+Alt+N with modifiers $modifiers is still grabbed after the option was turned off" \
-        grep -q grabbed "$out"
-    quillet_stop_pid "$holder" 3
+for keysym in 0x6e 0x6c; do
+    for modifiers in 0xc 0xe 0x1c 0x2c 0x8c 0x3e; do
+        out="$E2E_TMP/keyholder-$keysym-$modifiers.out"
+        "$KEYHOLDER" "$keysym" "$modifiers" >"$out" 2>&1 &
+        holder=$!
+        E2E_PIDS+=("$holder")
+        e2e_wait 10 "Ctrl+Alt+keysym $keysym with modifiers $modifiers is still grabbed after the option was turned off" \
+            grep -q grabbed "$out"
+        quillet_stop_pid "$holder" 3
+    done
 done
 note "passed"
