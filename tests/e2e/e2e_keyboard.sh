@@ -136,10 +136,10 @@ expect_xtest_keys_up "Shift+click"
 note "a modifier held past the bound"
 user keydown ctrl
 user_grab "$GRAB_VER"
-# Longer than the filler waits for the user's keys: what it would type comes before this.
-sleep 2
+# The filler says so when it gives up waiting for the user's keys.
+e2e_wait 10 "the filler did not give up while Ctrl was held" \
+    grep -q "a modifier key was still held: typed nothing" "$E2E_TMP/quillet-$E2E_RUNS.log"
 user keyup ctrl
-sleep 1
 form_is "$gtk" 4 "" || fail "a click with Ctrl held past the bound typed '$(form_value "$gtk" 4)'"
 form_focus_is "$gtk" 4 || fail "a click with Ctrl held past the bound moved the form on"
 expect_xtest_keys_up "a modifier held past the bound"
