@@ -8,7 +8,7 @@
         /replace   a textarea and a contenteditable field that hold old text.
         Whenever the focus or a field changes, the page posts its state, and DIR/state.json
         is replaced by it: {"load" (the page's number: pages count 1, 2 ... as they are
-        served), "page", "focus" (the focused field's name, "submit" for the submit button,
+        served), "report" (its number on that page), "page", "focus" (the focused field's name, "submit" for the submit button,
         "" for none), "fields" {name: text}}. Each submitted form is appended to
         DIR/submitted.jsonl as one JSON object of its fields, as the browser posted them;
         a form's field "next" names the page the browser is sent to then.
@@ -52,6 +52,7 @@ REPORT_SCRIPT = """
 function fieldText(el) {
   return el.isContentEditable ? el.innerText : el.value;
 }
+let reports = 0;
 function report() {
   const fields = {};
   for (const el of document.querySelectorAll('[data-field]'))
@@ -60,7 +61,7 @@ function report() {
   const focus = a && a.dataset && a.dataset.field ? a.dataset.field
       : (a && a.type === 'submit' ? 'submit' : '');
   fetch('/state', {method: 'POST', body: JSON.stringify(
-      {load: LOAD, page: location.pathname, focus: focus, fields: fields})});
+      {load: LOAD, report: ++reports, page: location.pathname, focus: focus, fields: fields})});
 }
 document.addEventListener('focusin', report);
 const LOAD = %LOAD%;
@@ -117,6 +118,7 @@ def replace_file(path, text):
 class Handler(BaseHTTPRequestHandler):
     folder = "."
     loads = 0
+    latest = (0, 0)  # the (load, report) of the state in state.json
     lock = threading.Lock()
 
     def send_text(self, status, text, kind="text/html; charset=utf-8"):
@@ -144,7 +146,14 @@ class Handler(BaseHTTPRequestHandler):
         body = self.rfile.read(int(self.headers.get("Content-Length", "0"))).decode("utf-8")
         path = urllib.parse.urlsplit(self.path).path
         if path == "/state":
-            replace_file(os.path.join(self.folder, "state.json"), body)
+            # Reports may arrive on connections of their own, out of order: an older one
+            # never replaces a newer one.
+            state = json.loads(body)
+            order = (state.get("load", 0), state.get("report", 0))
+            with Handler.lock:
+                if order > Handler.latest:
+                    Handler.latest = order
+                    replace_file(os.path.join(self.folder, "state.json"), body)
             self.send_text(204, "", "text/plain")
         elif path == "/submit":
             fields = dict(urllib.parse.parse_qsl(body, keep_blank_values=True))

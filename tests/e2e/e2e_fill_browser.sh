@@ -16,6 +16,8 @@
 . "$(dirname "$0")/fillforms.sh"
 
 BROWSER=${4:?chromium or firefox}
+# The failure screenshot and the notes name the browser.
+E2E_NAME="e2e_fill_$BROWSER"
 SERVER="$(dirname "$0")/browserform.py"
 FIXTURE="Browser Form.xml"
 GRAB_VER=4
