@@ -211,20 +211,22 @@ for ((try = 1; try <= 3 && !closed; try++)); do
     kill -KILL "$gtkpid"
     quillet_wait_for 5 eval "[ \"\$(xdotool getwindowfocus)\" = $browserwin ]"
     xdotool keyup ctrl
-    e2e_wait 10 "Quillet did not give up the paste" \
-        eval "[ \"\$(grep -c 'typed nothing' '$QUILLET_LOG')\" -gt $dropped ]"
+    quillet_wait_for 10 eval "[ \"\$(grep -c 'typed nothing' '$QUILLET_LOG')\" -gt $dropped ] ||
+        [ -n \"\$(page_state field.title)\" ]"
+    [ "$(page_state field.title)" = "" ] ||
+        fail "the paste went into the browser after the window it was meant for closed: '$(page_state field.title)'"
+    [ "$(grep -c 'typed nothing' "$QUILLET_LOG")" -gt "$dropped" ] ||
+        fail "Quillet neither typed nor gave up the paste (waited 10 s)"
     # Ctrl may have been held longer than Quillet waits on a loaded machine: then it gave
     # up for that reason, and the closing was not what it saw.
-    if tail -n +"$((dropped + 1))" "$QUILLET_LOG" | grep 'typed nothing' | tail -n 1 |
+    if grep 'typed nothing' "$QUILLET_LOG" | tail -n 1 |
         grep -q 'the keyboard focus is no longer in the window it was in'; then
         closed=1
     fi
 done
 [ "$closed" = 1 ] || fail "Ctrl was held too long three times: the closing was never seen"
 [ "$(xdotool getwindowfocus)" = "$browserwin" ] || fail "the browser did not get the focus back"
-# The step that typed nothing goes back: the next press pastes Title into the browser, and
-# nothing had arrived before it.
-[ "$(page_state field.title)" = "" ] || fail "something was typed into the browser: '$(page_state field.title)'"
+# The step that typed nothing goes back: the next press pastes Title into the browser.
 xdotool key ctrl+alt+n
 e2e_wait 10 "the step that typed nothing did not come again" page_is 4 /fill version
 [ "$(page_state field.title)" = "$title" ] ||
