@@ -11,13 +11,14 @@
 # - The window that had the focus when the key was pressed closes before Quillet types:
 #   nothing is typed into the window that gets the focus then.
 # Usage: e2e_fill_browser.sh QUILLET_BINARY LIB_SH FIXTURE_FOLDER chromium|firefox
-#   (E2E_QTFORM is not needed; the GTK form comes from fillforms.sh)
+# (The window that closes is a GTK form of fillforms.sh.)
 . "$(dirname "$0")/common.sh"
 . "$(dirname "$0")/fillforms.sh"
 
 BROWSER=${4:?chromium or firefox}
 # The failure screenshot and the notes name the browser.
 E2E_NAME="e2e_fill_$BROWSER"
+# The server and the checks run on Debian's python3, as the GTK form does.
 SERVER="$(dirname "$0")/browserform.py"
 FIXTURE="Browser Form.xml"
 GRAB_VER=4
@@ -106,6 +107,7 @@ user_pref("browser.aboutwelcome.enabled", false);
 user_pref("trailhead.firstrun.didSeeAboutWelcome", true);
 user_pref("datareporting.policy.dataSubmissionEnabled", false);
 user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);
+user_pref("datareporting.policy.firstRunURL", "");
 user_pref("browser.sessionstore.resume_from_crash", false);
 user_pref("browser.tabs.warnOnClose", false);
 user_pref("app.update.disabledForTesting", true);
