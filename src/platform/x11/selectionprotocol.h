@@ -47,6 +47,11 @@ TextTarget chooseTextTarget(std::span<const uint32_t> offered, const TextAtoms &
 // The atom of target.
 uint32_t targetAtom(TextTarget target, const TextAtoms &atoms);
 
+// Whether a request for the target of this name asks for text, as a paste does: UTF8_STRING,
+// STRING, TEXT, COMPOUND_TEXT and the text/plain types. TARGETS, TIMESTAMP, MULTIPLE and
+// the other types a program asks before it decides what to paste are not.
+bool isTextTargetName(QByteArrayView name);
+
 // Bytes of a text target as text: UTF-8 (malformed sequences become U+FFFD) or Latin-1.
 // None gives the empty text.
 QString decodeText(const char *data, qsizetype size, TextTarget target);
