@@ -30,8 +30,6 @@ class TestSelectionProtocol : public QObject
 private slots:
     void targetChoice_data();
     void targetChoice();
-    void textTargetNames_data();
-    void textTargetNames();
     void decoding_data();
     void decoding();
     void incrAssembly_data();
@@ -72,38 +70,6 @@ void TestSelectionProtocol::targetChoice()
     std::vector<uint32_t> withZero = offered;
     withZero.push_back(0);
     QVERIFY(chooseTextTarget(withZero, missingUtf8) != TextTarget::Utf8String);
-}
-
-void TestSelectionProtocol::textTargetNames_data()
-{
-    QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<bool>("text");
-
-    QTest::newRow("UTF8_STRING") << QByteArray("UTF8_STRING") << true;
-    QTest::newRow("STRING") << QByteArray("STRING") << true;
-    QTest::newRow("TEXT") << QByteArray("TEXT") << true;
-    QTest::newRow("COMPOUND_TEXT") << QByteArray("COMPOUND_TEXT") << true;
-    QTest::newRow("text/plain") << QByteArray("text/plain") << true;
-    QTest::newRow("text/plain;charset=utf-8") << QByteArray("text/plain;charset=utf-8") << true;
-    QTest::newRow("charset after a space") << QByteArray("text/plain; charset=UTF-8") << true;
-    QTest::newRow("MIME type in capitals") << QByteArray("TEXT/PLAIN;charset=utf-8") << true;
-    QTest::newRow("TARGETS") << QByteArray("TARGETS") << false;
-    QTest::newRow("TIMESTAMP") << QByteArray("TIMESTAMP") << false;
-    QTest::newRow("MULTIPLE") << QByteArray("MULTIPLE") << false;
-    QTest::newRow("SAVE_TARGETS") << QByteArray("SAVE_TARGETS") << false;
-    QTest::newRow("text/html") << QByteArray("text/html") << false;
-    QTest::newRow("another subtype that starts alike") << QByteArray("text/plainish") << false;
-    QTest::newRow("a prefix of text/plain") << QByteArray("text/pla") << false;
-    QTest::newRow("UTF8_STRING in small letters") << QByteArray("utf8_string") << false;
-    QTest::newRow("a longer atom name") << QByteArray("STRING_LIST") << false;
-    QTest::newRow("no name") << QByteArray() << false;
-}
-
-void TestSelectionProtocol::textTargetNames()
-{
-    QFETCH(QByteArray, name);
-    QFETCH(bool, text);
-    QCOMPARE(isTextTargetName(name), text);
 }
 
 void TestSelectionProtocol::decoding_data()

@@ -41,6 +41,8 @@ private slots:
     void init();
     void xclipPaste_data();
     void xclipPaste();
+    void eachTarget_data();
+    void eachTarget();
     void notAPaste_data();
     void notAPaste();
     void ownReaderIsNotAPaste();
@@ -105,36 +107,30 @@ bool TestX11Clipboard::run(const QString &program, const QStringList &arguments,
 void TestX11Clipboard::xclipPaste_data()
 {
     QTest::addColumn<bool>("primary");
-    QTest::addColumn<QString>("target"); // empty: xclip's own choice (UTF8_STRING)
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("CLIPBOARD") << false << QString() << QStringLiteral("Alpha Tool Été");
-    QTest::newRow("PRIMARY") << true << QString() << QStringLiteral("Primary Été");
-    QTest::newRow("STRING") << false << QStringLiteral("STRING") << QStringLiteral("Latin");
-    QTest::newRow("text/plain") << false << QStringLiteral("text/plain") << QStringLiteral("Plain");
+    QTest::newRow("CLIPBOARD") << false << QStringLiteral("Alpha Tool Été");
+    QTest::newRow("PRIMARY") << true << QStringLiteral("Primary Été");
     // Qt sends a text of this size by INCR, in increments that the requestor asks one by one.
-    QTest::newRow("INCR") << false << QString() << sizedText(600 * 1024);
+    QTest::newRow("INCR") << false << sizedText(600 * 1024);
 }
 
 void TestX11Clipboard::xclipPaste()
 {
     QFETCH(bool, primary);
-    QFETCH(QString, target);
     QFETCH(QString, text);
 
     offer(text, primary);
     settle();
     QCOMPARE(m_taken, 0);
 
-    QStringList arguments{QStringLiteral("-o"), QStringLiteral("-selection"),
-                          primary ? QStringLiteral("primary") : QStringLiteral("clipboard")};
-    if (!target.isEmpty())
-        arguments << QStringLiteral("-t") << target;
+    // xclip asks for UTF8_STRING.
+    const QStringList arguments{QStringLiteral("-o"), QStringLiteral("-selection"),
+                                primary ? QStringLiteral("primary") : QStringLiteral("clipboard")};
     QByteArray pasted;
     QVERIFY(run(QStringLiteral("xclip"), arguments, &pasted));
-    QCOMPARE(pasted.size(),
-             target == QLatin1String("STRING") ? text.toLatin1().size() : text.toUtf8().size());
-    QCOMPARE(pasted, target == QLatin1String("STRING") ? text.toLatin1() : text.toUtf8());
+    QCOMPARE(pasted.size(), text.toUtf8().size());
+    QCOMPARE(pasted, text.toUtf8());
     settle();
     QCOMPARE(m_taken, 1);
 
@@ -142,6 +138,35 @@ void TestX11Clipboard::xclipPaste()
     QVERIFY(run(QStringLiteral("xclip"), arguments));
     settle();
     QCOMPARE(m_taken, 2);
+}
+
+void TestX11Clipboard::eachTarget_data()
+{
+    QTest::addColumn<QString>("target");
+
+    // The text targets that programs ask for, and some that only look like them.
+    for (const char *target :
+         {"UTF8_STRING", "STRING", "TEXT", "text/plain", "text/plain;charset=utf-8",
+          "text/plain;charset=UTF-8", "COMPOUND_TEXT", "TEXT/PLAIN", "text/html", "text/plainish"})
+        QTest::newRow(target) << QString::fromLatin1(target);
+}
+
+void TestX11Clipboard::eachTarget()
+{
+    QFETCH(QString, target);
+
+    // A request counts exactly when Qt answers it with the text: one that Qt answers with
+    // nothing is asked again for another target, and the text has not gone yet.
+    const QString text = QStringLiteral("Latin text");
+    offer(text, false);
+    QByteArray answer;
+    QVERIFY(run(QStringLiteral("xclip"),
+                {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                 QStringLiteral("-t"), target},
+                &answer));
+    QVERIFY2(answer.isEmpty() || answer == text.toLatin1(), answer.constData());
+    settle();
+    QCOMPARE(m_taken, answer.isEmpty() ? 0 : 1);
 }
 
 void TestX11Clipboard::notAPaste_data()

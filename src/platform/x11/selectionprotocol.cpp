@@ -35,17 +35,10 @@ uint32_t targetAtom(TextTarget target, const TextAtoms &atoms)
     return 0;
 }
 
-bool isTextTargetName(QByteArrayView name)
+bool takesText(QByteArrayView name)
 {
-    if (name == "UTF8_STRING" || name == "STRING" || name == "TEXT" || name == "COMPOUND_TEXT")
-        return true;
-    // A MIME type's name is case-insensitive, and its parameters (the charset) follow a ';'.
-    constexpr QByteArrayView plain("text/plain");
-    if (name.size() < plain.size() ||
-        name.first(plain.size()).compare(plain, Qt::CaseInsensitive) != 0)
-        return false;
-    const QByteArrayView rest = name.sliced(plain.size()).trimmed();
-    return rest.isEmpty() || rest.startsWith(';');
+    // Qt's names, spelled as Qt matches them.
+    return name == "UTF8_STRING" || name == "STRING" || name == "TEXT" || name == "text/plain";
 }
 
 QString decodeText(const char *data, qsizetype size, TextTarget target)

@@ -123,7 +123,7 @@ bool X11Clipboard::nativeEventFilter(const QByteArray &eventType, void *message,
     if (m_reader->isOwnWindow(request->requestor))
         return false;
     const QByteArray target = atomName(request->target);
-    const bool paste = SelectionProtocol::isTextTargetName(target);
+    const bool paste = SelectionProtocol::takesText(target);
     qCDebug(lcClipboard, "selection request: %s for %s from window 0x%x%s",
             request->selection == XCB_ATOM_PRIMARY ? "PRIMARY" : "CLIPBOARD", target.constData(),
             request->requestor, paste ? ": a paste" : "");
