@@ -12,6 +12,8 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
+
 namespace {
 
 // Requests name few distinct targets; a client that asks for ever new ones only empties
@@ -94,8 +96,11 @@ QByteArray X11Clipboard::atomName(quint32 atom)
         return *known;
     // A round trip to the X server alone, once for each target: atoms never change their
     // names while the server runs.
+    // A requestor may name an atom that does not exist: its error is nobody's business.
+    xcb_generic_error_t *error = nullptr;
     const XcbReply<xcb_get_atom_name_reply_t> reply(
-        xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, atom), nullptr));
+        xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, atom), &error));
+    std::free(error);
     QByteArray name;
     if (reply) {
         name = QByteArray(xcb_get_atom_name_name(reply.get()),
