@@ -35,6 +35,12 @@ uint32_t targetAtom(TextTarget target, const TextAtoms &atoms)
     return 0;
 }
 
+bool takesText(QByteArrayView name)
+{
+    // Qt's names, spelled as Qt matches them.
+    return name == "UTF8_STRING" || name == "STRING" || name == "TEXT" || name == "text/plain";
+}
+
 QString decodeText(const char *data, qsizetype size, TextTarget target)
 {
     switch (target) {

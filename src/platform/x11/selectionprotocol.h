@@ -47,6 +47,14 @@ TextTarget chooseTextTarget(std::span<const uint32_t> offered, const TextAtoms &
 // The atom of target.
 uint32_t targetAtom(TextTarget target, const TextAtoms &atoms);
 
+// Whether a request for the target of this name takes the text that this program put on a
+// selection through QClipboard: the targets that Qt answers with the text (UTF8_STRING,
+// STRING, TEXT, text/plain). Qt 6.4 answers COMPOUND_TEXT and text/plain;charset=utf-8 with
+// nothing, and a program that asked for them asks again for another target (GTK 3 asks for
+// text/plain;charset=utf-8 first, then UTF8_STRING): counting them would report a paste
+// before the program had the text. TARGETS, TIMESTAMP, MULTIPLE and the rest take none.
+bool takesText(QByteArrayView name);
+
 // Bytes of a text target as text: UTF-8 (malformed sequences become U+FFFD) or Latin-1.
 // None gives the empty text.
 QString decodeText(const char *data, qsizetype size, TextTarget target);

@@ -36,6 +36,10 @@ public:
     void readAgain();
     // The latest change noticed, also while it is still being read. Any thread.
     quint64 latestChange() const;
+    // Whether window is one of the reader's own (its requestor windows), so that a request
+    // that reaches this program's own ownership from it is no other program's paste. Any
+    // thread.
+    bool isOwnWindow(quint32 window) const;
 
 private:
     struct Private;
