@@ -124,10 +124,12 @@ quint16 X11Keyboard::ignoredModifiers() const
     quint16 mask = XCB_MOD_MASK_LOCK;
     for (const quint32 keysym : ignorable)
         mask |= m_keymap->modifierMask(keysym);
-    // Mode_switch chooses the next group and sets no modifier of its own; the server counts
-    // a group other than the first as the modifier that the core map puts the Mode_switch
-    // key on (Mod5 on most layouts), in the state it compares grabs with. XKB keeps that in
-    // the modifier map, which libxkbcommon does not show: ask the server for it.
+    // Mode_switch chooses the next group and sets no modifier of its own, but the core
+    // state that the server reports for a group other than the first carries the modifier
+    // that the core map puts the Mode_switch key on (Mod5 on most layouts: Xorg 21 reports
+    // 0x80 under us,ru with Russian chosen). Xorg compares grabs without it, an older or
+    // other server may not: the grabs leave it out as well. XKB keeps it in the modifier map,
+    // which libxkbcommon does not show: ask the server for it.
     const XcbReply<xcb_get_modifier_mapping_reply_t> map(xcb_get_modifier_mapping_reply(
         m_connection, xcb_get_modifier_mapping(m_connection), nullptr));
     if (!map)
