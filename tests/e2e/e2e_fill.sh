@@ -97,16 +97,10 @@ expect_focus_on "$gtkwin" "Shift+click and click"
 # --- xterm: Shift+Insert and the primary selection -------------------------------------
 note "xterm"
 out="$E2E_TMP/xterm.out"
-xterm -xrm 'XTerm*allowSendEvents: false' -e sh -c "stty -icanon -echo; head -c 5 >'$out'" &
-xterm_pid=$!
-E2E_PIDS+=("$xterm_pid")
-e2e_wait 30 "xterm did not show" eval "xdotool search --onlyvisible --pid $xterm_pid"
-xtermwin=$(xdotool search --onlyvisible --pid "$xterm_pid" | head -n 1)
-xdotool mousemove --window "$xtermwin" 20 20 click 1
-e2e_wait 10 "xterm did not take the focus" eval "[ \"\$(xdotool getwindowfocus)\" = $xtermwin ]"
+xterm_open "head -c 5 >'$out'" || fail "xterm did not show or take the focus"
 e2e_grab "$bar" "$GRAB_VER"
 e2e_wait 10 "xterm did not receive the version" eval "[ \"\$(cat '$out' 2>/dev/null)\" = 3.1.4 ]"
-quillet_stop_pid "$xterm_pid" 3
+quillet_stop_pid "$XTERM_PID" 3
 
 # --- Tab after Paste in a Qt form; Copy Decoded changes no paste -----------------------
 note "Qt form"

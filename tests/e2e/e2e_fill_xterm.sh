@@ -6,6 +6,7 @@
 # the text. Replace Field Text is on as well: a terminal never gets its Ctrl+A (a byte 0x01).
 # Usage: e2e_fill_xterm.sh QUILLET_BINARY LIB_SH FIXTURE_FOLDER
 . "$(dirname "$0")/common.sh"
+. "$(dirname "$0")/fillforms.sh"
 
 GRAB_AUTH=0 GRAB_VER=4
 
@@ -29,14 +30,7 @@ QUILLET_LOG="$E2E_TMP/quillet-$E2E_RUNS.log"
 # as they are.
 out="$E2E_TMP/xterm.out"
 : >"$out"
-LC_ALL=C.UTF-8 xterm -u8 -xrm 'XTerm*allowSendEvents: false' \
-    -e sh -c "stty -icanon -echo; exec cat >'$out'" &
-xterm_pid=$!
-E2E_PIDS+=("$xterm_pid")
-e2e_wait 30 "xterm did not show" eval "xdotool search --onlyvisible --pid $xterm_pid"
-xtermwin=$(xdotool search --onlyvisible --pid "$xterm_pid" | head -n 1)
-xdotool mousemove --window "$xtermwin" 20 20 click 1
-e2e_wait 10 "xterm did not take the focus" eval "[ \"\$(xdotool getwindowfocus)\" = $xtermwin ]"
+LC_ALL=C.UTF-8 xterm_open "exec cat >'$out'" -u8 || fail "xterm did not show or take the focus"
 
 # out_is TEXT: the terminal handed over exactly TEXT (printf %b escapes expanded).
 out_is() { cmp -s "$out" <(printf '%b' "$1"); }

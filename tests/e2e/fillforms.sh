@@ -56,3 +56,19 @@ form_open() {
     form_click_first "$FORM_WIN"
     quillet_wait_for 10 form_focus_is "$2" 0
 }
+
+# xterm_open COMMAND [XTERM_OPTION...]: starts an xterm whose terminal is raw (no line
+# editing, no echo) and runs COMMAND in it, clicks into it and waits until it has the
+# keyboard focus. Sets XTERM_PID (also added to E2E_PIDS) and XTERM_WIN. Fails when xterm
+# does not show or take the focus.
+xterm_open() {
+    local command=$1
+    shift
+    xterm "$@" -xrm 'XTerm*allowSendEvents: false' -e sh -c "stty -icanon -echo; $command" &
+    XTERM_PID=$!
+    E2E_PIDS+=("$XTERM_PID")
+    quillet_wait_for 30 eval "xdotool search --onlyvisible --pid $XTERM_PID" || return 1
+    XTERM_WIN=$(xdotool search --onlyvisible --pid "$XTERM_PID" | head -n 1)
+    xdotool mousemove --window "$XTERM_WIN" 20 20 click 1
+    quillet_wait_for 10 eval "[ \"\$(xdotool getwindowfocus)\" = $XTERM_WIN ]"
+}
