@@ -53,6 +53,14 @@ function fieldText(el) {
   return el.isContentEditable ? el.innerText : el.value;
 }
 let reports = 0;
+// How often each field got the focus: a global key that moves the focus away and back (the
+// blur a page checks a field on) shows as a second focus.
+const focuses = {};
+document.addEventListener('focus', (e) => {
+  const name = e.target && e.target.dataset ? e.target.dataset.field : undefined;
+  if (name)
+    focuses[name] = (focuses[name] || 0) + 1;
+}, true);
 function report() {
   const fields = {};
   for (const el of document.querySelectorAll('[data-field]'))
@@ -61,7 +69,8 @@ function report() {
   const focus = a && a.dataset && a.dataset.field ? a.dataset.field
       : (a && a.type === 'submit' ? 'submit' : '');
   fetch('/state', {method: 'POST', body: JSON.stringify(
-      {load: LOAD, report: ++reports, page: location.pathname, focus: focus, fields: fields})});
+      {load: LOAD, report: ++reports, page: location.pathname, focus: focus, fields: fields,
+       focuses: focuses})});
 }
 document.addEventListener('focusin', report);
 const LOAD = %LOAD%;
@@ -237,6 +246,8 @@ def print_state(folder):
     print(f"focus={state.get('focus', '')}")
     for name, text in state.get("fields", {}).items():
         print(f"field.{name}=" + text.replace("\\", "\\\\").replace("\n", "\\n"))
+    for name, count in state.get("focuses", {}).items():
+        print(f"focuses.{name}={count}")
     return 0
 
 

@@ -148,6 +148,12 @@ for ((i = 0; i < FILL_STEPS; i++)); do
     e2e_wait 10 "press $((i + 1)) did not move the form on from ${fields[i]}" \
         page_is 1 /fill "${fields[i + 1]}"
 done
+# The key's grab moved no focus: each field got the focus once, by its Tab (the first one by
+# itself), never taken away and given back around a press.
+for ((i = 0; i < FILL_STEPS; i++)); do
+    [ "$(page_state "focuses.${fields[i]}")" = 1 ] ||
+        fail "${fields[i]} got the focus $(page_state "focuses.${fields[i]}") times: a press of the key blurred it"
+done
 xdotool key Return
 e2e_wait 20 "the form was not submitted" eval "[ \"\$(submitted form)\" = fill ]"
 /usr/bin/python3 "$SERVER" check "$web" "$E2E_PADS/$FIXTURE" >&2 ||

@@ -2,6 +2,7 @@
 #include "platform/x11/x11keyboard.h"
 
 #include "platform/logging.h"
+#include "platform/x11/focusgrabwindow.h"
 #include "platform/x11/xcbreply.h"
 #include "platform/x11/xkbkeymap.h"
 
@@ -63,7 +64,7 @@ std::unique_ptr<X11Keyboard> X11Keyboard::create()
 }
 
 X11Keyboard::X11Keyboard(xcb_connection_t *connection, quint32 root)
-    : m_connection(connection), m_root(root)
+    : m_connection(connection), m_root(root), m_grabbedOn(root)
 {
     const xcb_query_extension_reply_t *xtest = xcb_get_extension_data(connection, &xcb_test_id);
     m_xtest = xtest && xtest->present;
@@ -166,7 +167,7 @@ void X11Keyboard::reloadKeymap()
     if (same)
         return;
     for (Grab &g : m_grabs) {
-        releaseGrab(g);
+        releaseGrab(g, m_grabbedOn);
         g.pairs.clear();
     }
     for (Grab &g : m_grabs) {
@@ -322,9 +323,17 @@ KeyGrab X11Keyboard::grabKey(QKeyCombination key)
         if (g.key == key)
             return KeyGrab::Grabbed;
     }
+    if (!m_grabWindow) {
+        m_grabWindow = std::make_unique<FocusGrabWindow>(m_connection, m_root, isOwnWindow);
+        m_grabbedOn = m_grabWindow->window();
+    }
     Grab g;
     g.key = key;
     const KeyGrab result = grab(&g);
+    if (m_grabs.empty() && result != KeyGrab::Grabbed) {
+        m_grabWindow.reset();
+        m_grabbedOn = m_root;
+    }
     if (result == KeyGrab::Grabbed)
         m_grabs.push_back(std::move(g));
     return result;
@@ -373,26 +382,44 @@ KeyGrab X11Keyboard::grab(Grab *g)
     }
     if (taken) {
         // Those combinations that were ours go back, so that nothing is held by half.
-        releaseGrab(*g);
+        releaseGrab(*g, m_root);
         g->pairs.clear();
         xcb_flush(m_connection);
         return KeyGrab::Taken;
     }
+    if (m_grabbedOn != m_root)
+        moveGrab(*g, m_root, m_grabbedOn);
     return KeyGrab::Grabbed;
 }
 
-void X11Keyboard::releaseGrab(const Grab &g)
+void X11Keyboard::releaseGrab(const Grab &g, quint32 window)
 {
     for (const auto &[code, mask] : g.pairs)
-        xcb_ungrab_key(m_connection, code, m_root, mask);
+        xcb_ungrab_key(m_connection, code, window, mask);
+}
+
+void X11Keyboard::moveGrab(const Grab &g, quint32 from, quint32 to)
+{
+    for (const auto &[code, mask] : g.pairs) {
+        // The old window may be gone, and the new one's program may hold the key on it
+        // itself (then it keeps it there): neither error is anyone's business here.
+        xcb_discard_reply(m_connection,
+                          xcb_ungrab_key_checked(m_connection, code, from, mask).sequence);
+        xcb_discard_reply(m_connection,
+                          xcb_grab_key_checked(m_connection, 1, to, mask, code, XCB_GRAB_MODE_ASYNC,
+                                               XCB_GRAB_MODE_ASYNC)
+                              .sequence);
+    }
 }
 
 void X11Keyboard::ungrabKeys()
 {
     for (const Grab &g : m_grabs)
-        releaseGrab(g);
+        releaseGrab(g, m_grabbedOn);
     m_grabs.clear();
     m_down.clear();
+    m_grabWindow.reset();
+    m_grabbedOn = m_root;
     xcb_flush(m_connection);
 }
 
@@ -414,10 +441,20 @@ bool X11Keyboard::nativeEventFilter(const QByteArray &eventType, void *message, 
         }
         return false;
     }
+    if (m_grabWindow && m_grabWindow->mayHaveMoved(event)) {
+        if (m_grabWindow->follow()) {
+            const quint32 to = m_grabWindow->window();
+            for (const Grab &g : m_grabs)
+                moveGrab(g, m_grabbedOn, to);
+            m_grabbedOn = to;
+            xcb_flush(m_connection);
+        }
+        return false;
+    }
     if ((type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) || m_grabs.empty())
         return false;
     const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
-    if (key->event != m_root)
+    if (key->event != m_grabbedOn)
         return false;
     const auto down = std::find(m_down.begin(), m_down.end(), key->detail);
     if (type == XCB_KEY_RELEASE) {

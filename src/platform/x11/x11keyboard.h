@@ -11,6 +11,7 @@
 #include <vector>
 
 struct xcb_connection_t;
+class FocusGrabWindow;
 struct xkb_context;
 class XkbKeymap;
 
@@ -63,8 +64,12 @@ private:
     // The (key code, modifiers) pairs to grab for key in the map in force, and its own
     // modifiers; nullopt when a key or modifier is on no key.
     std::optional<Pairs> pairsOf(QKeyCombination key, quint8 *modifierMask) const;
+    // Grabs on the root, where another program's grab of the key shows, then moves the
+    // grab to the window the grabs sit on.
     KeyGrab grab(Grab *grab);
-    void releaseGrab(const Grab &grab);
+    void releaseGrab(const Grab &grab, quint32 window);
+    // Moves a grab's pairs from one window to another.
+    void moveGrab(const Grab &grab, quint32 from, quint32 to);
     // The key codes that are down now on any keyboard (the core keyboard's keys are those
     // of all its devices together).
     std::vector<quint8> keysDown();
@@ -83,6 +88,11 @@ private:
     std::vector<quint8> m_modifierKeys;
     bool m_reloadPending = false;
     std::vector<Grab> m_grabs;
+    // The focused window, which the grabs sit on while there are any, so that a press moves
+    // no focus (a grab on the root makes the focused window lose the focus for the press),
+    // and the window they sit on now.
+    std::unique_ptr<FocusGrabWindow> m_grabWindow;
+    quint32 m_grabbedOn = 0;
     // The key codes of grabbed keys that are down: their press was reported, and a press
     // before their release is the key repeating.
     std::vector<quint8> m_down;
