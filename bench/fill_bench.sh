@@ -62,7 +62,7 @@ quillet_wait_for 30 quillet_find_padbar "$QUILLET" || {
 }
 BAR=$(quillet_find_padbar "$QUILLET")
 TITLE='Filler Ünïcode'
-AUTH='Müller &amp; Söhne'
+AUTH='Müller & Söhne' # decoded, as a paste gives it
 TITLE_X=$((1 + 137 + 27 * 3 + 13))
 
 STATE="$TMP/form.state"
