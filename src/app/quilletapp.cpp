@@ -134,7 +134,7 @@ void QuilletApp::start()
     const QByteArray lastFile = fill.lastPadFile;
     m_filler->begin(std::move(fill));
     m_padBar->reopenPad(lastFile);
-    showFillState();
+    m_padBar->fillMenu()->showSettings();
     showPadBar();
     m_saver.begin();
     m_filler->grabStoredKeys();
@@ -194,55 +194,8 @@ void QuilletApp::connectFiller()
     bar->setFormRule([filler](bool shift) { return filler->clickForm(shift); });
     connect(bar, &FrmLocalPADs::fieldGrabbed, filler, &FormFiller::fieldCopied);
     connect(bar, &FrmLocalPADs::nameClicked, filler, &FormFiller::nameClicked);
-    FillMenu *menu = bar->fillMenu();
-    connect(menu, &FillMenu::fillOrderChosen, filler, &FormFiller::chooseOrder);
-    connect(menu, &FillMenu::fillOrderDeleted, filler, &FormFiller::deleteOrder);
-    connect(filler, &FormFiller::markChanged, menu, &FillMenu::setNextButton);
-    connect(filler, &FormFiller::statusChanged, menu, &FillMenu::setFillStatus);
-    connect(filler, &FormFiller::recordingChanged, menu, &FillMenu::setRecording);
-    connect(filler, &FormFiller::orderEnded, menu, &FillMenu::showOrderEnded);
-    connect(filler, &FormFiller::settingsChanged, this, [this] {
-        showFillState();
-        m_saver.stateChanged();
-    });
-
-    connect(menu->mnuPasteOnClick(), &QAction::triggered, this, [this](bool on) {
-        m_filler->setPasteOnClick(on);
-        showFillState();
-    });
-    connect(menu->mnuTabAfterPaste(), &QAction::triggered, filler, &FormFiller::setTabAfterPaste);
-    connect(menu->mnuReplaceText(), &QAction::triggered, filler, &FormFiller::setReplaceText);
-    connect(menu->mnuCopyDecoded(), &QAction::triggered, filler, &FormFiller::setCopyDecoded);
-    connect(menu->mnuFieldKeys(), &QAction::triggered, this, [this](bool on) {
-        m_filler->setFieldKeys(on);
-        showFillState();
-    });
-    connect(menu->mnuRecordFillOrder(), &QAction::triggered, this, [this] {
-        if (m_filler->isRecording())
-            m_filler->stopRecording();
-        else
-            m_filler->startRecording();
-        showFillState();
-    });
-}
-
-// The menu follows the fill settings: the options' checks, the key's name, the recording
-// and the orders.
-void QuilletApp::showFillState()
-{
-    FillMenu *menu = m_padBar->fillMenu();
-    const FillSettings &s = m_filler->settings();
-    menu->mnuPasteOnClick()->setChecked(s.pasteOnClick);
-    menu->mnuTabAfterPaste()->setChecked(s.tabAfterPaste);
-    menu->mnuReplaceText()->setChecked(s.replaceText);
-    menu->mnuCopyDecoded()->setChecked(s.copyDecoded);
-    menu->mnuFieldKeys()->setChecked(s.fieldKeys);
-    menu->mnuFieldKeys()->setText(FillMenu::fieldKeysCaption(s.nextFieldKey));
-    menu->mnuRecordFillOrder()->setText(FillMenu::recordCaption(m_filler->isRecording()));
-    QStringList names;
-    for (const FillOrder &order : s.orders)
-        names << order.name;
-    menu->setFillOrders(names, s.activeOrder);
+    bar->fillMenu()->attach(*filler);
+    connect(filler, &FormFiller::settingsChanged, this, [this] { m_saver.stateChanged(); });
 }
 
 std::optional<QString> QuilletApp::askOrderName(const QString &suggestion)

@@ -105,7 +105,6 @@ private:
     void connectPadBar();
     void connectClipboardBar();
     void connectFiller();
-    void showFillState();
     void padMouseDown(int button, double x, double y);
     void noteDragging();
     void onCommitDataRequest(QSessionManager &manager);

@@ -4,6 +4,7 @@
 #include "bars/grabbutton.h"
 #include "bars/nextmark.h"
 #include "fill/fillorder.h"
+#include "fill/formfiller.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -114,6 +115,56 @@ void FillMenu::setFillOrders(const QStringList &names, const QString &active)
         connect(remove->addAction(name), &QAction::triggered, this,
                 [this, name] { emit fillOrderDeleted(name); });
     }
+}
+
+void FillMenu::attach(FormFiller &filler)
+{
+    m_filler = &filler;
+    FormFiller *f = &filler;
+    connect(this, &FillMenu::fillOrderChosen, f, &FormFiller::chooseOrder);
+    connect(this, &FillMenu::fillOrderDeleted, f, &FormFiller::deleteOrder);
+    connect(f, &FormFiller::markChanged, this, &FillMenu::setNextButton);
+    connect(f, &FormFiller::statusChanged, this, &FillMenu::setFillStatus);
+    connect(f, &FormFiller::recordingChanged, this, &FillMenu::setRecording);
+    connect(f, &FormFiller::orderEnded, this, &FillMenu::showOrderEnded);
+    connect(f, &FormFiller::settingsChanged, this, &FillMenu::showSettings);
+    // An option that cannot be turned on (no keystrokes, no key to be had) unticks again.
+    connect(m_mnuPasteOnClick, &QAction::triggered, this, [this, f](bool on) {
+        f->setPasteOnClick(on);
+        showSettings();
+    });
+    connect(m_mnuTabAfterPaste, &QAction::triggered, f, &FormFiller::setTabAfterPaste);
+    connect(m_mnuReplaceText, &QAction::triggered, f, &FormFiller::setReplaceText);
+    connect(m_mnuCopyDecoded, &QAction::triggered, f, &FormFiller::setCopyDecoded);
+    connect(m_mnuFieldKeys, &QAction::triggered, this, [this, f](bool on) {
+        f->setFieldKeys(on);
+        showSettings();
+    });
+    connect(m_mnuRecordFillOrder, &QAction::triggered, this, [this, f] {
+        if (f->isRecording())
+            f->stopRecording();
+        else
+            f->startRecording();
+        showSettings();
+    });
+}
+
+void FillMenu::showSettings()
+{
+    if (!m_filler)
+        return;
+    const FillSettings &s = m_filler->settings();
+    m_mnuPasteOnClick->setChecked(s.pasteOnClick);
+    m_mnuTabAfterPaste->setChecked(s.tabAfterPaste);
+    m_mnuReplaceText->setChecked(s.replaceText);
+    m_mnuCopyDecoded->setChecked(s.copyDecoded);
+    m_mnuFieldKeys->setChecked(s.fieldKeys);
+    m_mnuFieldKeys->setText(fieldKeysCaption(s.nextFieldKey));
+    m_mnuRecordFillOrder->setText(recordCaption(m_filler->isRecording()));
+    QStringList names;
+    for (const FillOrder &order : s.orders)
+        names << order.name;
+    setFillOrders(names, s.activeOrder);
 }
 
 void FillMenu::setNextButton(std::optional<int> index)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class FormFiller;
 class GrabButton;
 class NextMark;
 class QAction;
@@ -33,6 +34,13 @@ public:
     // nameLabel and the buttons that buttonAt gives by index.
     FillMenu(QMenu *menu, QWidget *bar, QLabel *nameLabel,
              std::function<GrabButton *(int)> buttonAt);
+
+    // Wires the items to filler and shows what it reports (the mark, the tooltip line, the
+    // recording, the end of an order, its settings).
+    void attach(FormFiller &filler);
+    // The items follow the filler's settings: the options' checks, the key's name, the
+    // recording and the orders.
+    void showSettings();
 
     QAction *mnuPasteOnClick() const { return m_mnuPasteOnClick; }
     QAction *mnuTabAfterPaste() const { return m_mnuTabAfterPaste; }
@@ -78,6 +86,7 @@ signals:
 private:
     void showSign(const QString &text, const QString &accessible);
 
+    FormFiller *m_filler = nullptr;
     QWidget *m_bar;
     QLabel *m_nameLabel;
     std::function<GrabButton *(int)> m_buttonAt;
