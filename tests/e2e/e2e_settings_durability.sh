@@ -35,7 +35,7 @@ start_and_wait() {
         QUILLET=$(e2e_child "$TOP")
         E2E_PIDS+=("$QUILLET")
     fi
-    e2e_padbar "$QUILLET" >/dev/null || exit 1
+    e2e_padbar "$QUILLET" >/dev/null || fail "no PAD bar (see above)"
 }
 
 # stop: SIGTERM to the program, then sets status to its exit status (strace answers with
@@ -104,7 +104,8 @@ killed_save() {
     cp "$OLD" "$E2E_INI"
     start_and_wait -o "$E2E_TMP/strace-kill.log" -e trace=fsync,rename,renameat,renameat2 \
         -e inject="$inject"
-    kill -TERM "$QUILLET"
+    kill -TERM "$QUILLET" ||
+        fail "quillet was gone before it was asked to close ($what): $(tail -n 5 "$E2E_TMP/strace-kill.log")"
     e2e_wait_exit "$TOP" 20
     grep -q 'killed by SIGKILL' "$E2E_TMP/strace-kill.log" ||
         fail "quillet was not killed $what: $(tail -n 3 "$E2E_TMP/strace-kill.log")"
