@@ -43,7 +43,7 @@ async function saveReport(tabId, report) {
 }
 
 async function loadReport(tabId) {
-  if (tabId === 'last') tabId = (await store.get('lastTab')).lastTab;
+  tabId = await resolveTab(tabId);
   if (tabId === undefined) return null;
   return (await store.get('report:' + tabId))['report:' + tabId] || null;
 }
@@ -53,8 +53,14 @@ async function inPage(tabId, func, args) {
   return result ? result.result : undefined;
 }
 
+// The popup opened as a page of its own may name the last filled tab ("last").
+async function resolveTab(tabId) {
+  return tabId === 'last' ? (await store.get('lastTab')).lastTab : tabId;
+}
+
 // Fills the tab's form; answers the report the popup shows (also stored for it).
 async function fill(tabId) {
+  tabId = await resolveTab(tabId);
   const report = { tabId, time: Date.now(), ok: false };
   try {
     const fields = await ask({ type: 'fields' });

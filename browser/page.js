@@ -191,8 +191,19 @@
     const selection = getSelection();
     selection.removeAllRanges();
     selection.addRange(range);
-    if (value === '') document.execCommand('delete', false);
-    else if (!document.execCommand('insertText', false, value)) {
+    if (value === '') {
+      document.execCommand('delete', false);
+      return;
+    }
+    // Each line break as one (Shift+Enter): inserted whole, Chromium would make paragraphs
+    // of the lines, and a page reading innerText would get an empty line as two.
+    const lines = value.split(/\r\n|\r|\n/);
+    let done = true;
+    lines.forEach((line, i) => {
+      if (i > 0) done = document.execCommand('insertLineBreak', false) && done;
+      if (line) done = document.execCommand('insertText', false, line) && done;
+    });
+    if (!done) {
       el.textContent = value;
       fire(el, 'input');
     }

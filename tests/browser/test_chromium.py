@@ -1,0 +1,280 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""The extension in Debian's Chromium, loaded unpacked as a user loads it, on a virtual
+display of its own, with a stand-in native host (fakehost.py) and catalogue forms served
+from 127.0.0.1 (catalogforms.py).
+
+The fill is started as the user starts it: the extension's command (Alt+Shift+F), typed
+with xdotool into the browser window. The popup's list is read and used by opening the
+popup page as a tab (popup.html?tab=last), which shows the last fill.
+
+    test_chromium.py EXTENSION_DIR        (unittest's own arguments may follow)
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import Select, WebDriverWait
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import catalogforms  # noqa: E402
+
+EXTENSION = None
+EXTENSION_ID = "nilnchcinhiicelpopihlghdcphpcafh"
+WAIT = 30
+
+with open(os.path.join(HERE, "fields.json"), encoding="utf-8") as f:
+    PAD = {field["id"]: field["value"] for field in json.load(f)["fields"]}
+
+
+def crlf(text):
+    """A textarea's text as the browser posts it: every line break a CR LF."""
+    return text.replace("\r\n", "\n").replace("\n", "\r\n")
+
+
+def wait_for(condition, timeout=WAIT, what="a condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.1)
+
+
+class Display:
+    """Xvfb on a free display number, with openbox."""
+
+    def __init__(self, folder):
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        with os.fdopen(read, "rb") as r:
+            while not number.endswith(b"\n"):
+                chunk = r.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        self.name = ":" + number.decode().strip()
+        env = dict(os.environ, DISPLAY=self.name, HOME=folder)
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: b"window id" in subprocess.run(
+            ["xprop", "-display", self.name, "-root", "_NET_SUPPORTING_WM_CHECK"],
+            capture_output=True).stdout, 15, "openbox")
+
+    def stop(self):
+        for p in (self.wm, self.xvfb):
+            p.terminate()
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+
+
+class ChromiumExtension(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp(prefix="quillet-webext-")
+        cls.display = Display(cls.tmp)
+        os.environ["DISPLAY"] = cls.display.name
+        cls.server = catalogforms.Server()
+        cls.state = os.path.join(cls.tmp, "host")
+        os.makedirs(cls.state)
+        profile = os.path.join(cls.tmp, "profile")
+        hosts = os.path.join(profile, "NativeMessagingHosts")
+        os.makedirs(hosts)
+        wrapper = os.path.join(cls.tmp, "host.sh")
+        with open(wrapper, "w", encoding="utf-8") as f:
+            f.write("#!/bin/sh\nexec /usr/bin/python3 '%s' '%s' '%s' \"$@\"\n" % (
+                os.path.join(HERE, "fakehost.py"), os.path.join(HERE, "fields.json"), cls.state))
+        os.chmod(wrapper, 0o755)
+        with open(os.path.join(hosts, "org.example.quillet.json"), "w", encoding="utf-8") as f:
+            json.dump({"name": "org.example.quillet", "description": "test stand-in",
+                       "path": wrapper, "type": "stdio",
+                       "allowed_origins": [f"chrome-extension://{EXTENSION_ID}/"]}, f)
+        options = webdriver.ChromeOptions()
+        options.binary_location = "/usr/bin/chromium"
+        for arg in [f"--user-data-dir={profile}", f"--load-extension={EXTENSION}",
+                    "--disable-features=DisableLoadExtensionCommandLineSwitch",
+                    "--no-first-run", "--no-default-browser-check", "--window-size=1200,950",
+                    "--window-position=0,0", "--disable-gpu"]:
+            options.add_argument(arg)
+        if os.geteuid() == 0:
+            options.add_argument("--no-sandbox")
+        # chromedriver would otherwise turn extensions off.
+        options.add_experimental_option("excludeSwitches", ["disable-extensions"])
+        cls.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        cls.driver.set_page_load_timeout(WAIT)
+        cls.page_window = cls.driver.current_window_handle
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            cls.driver.quit()
+        finally:
+            cls.server.stop()
+            cls.display.stop()
+            if os.environ.get("E2E_KEEP"):
+                print("kept", cls.tmp, file=sys.stderr)
+            else:
+                shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    # --- helpers --------------------------------------------------------------------------
+
+    def requests(self):
+        try:
+            with open(os.path.join(self.state, "requests.jsonl"), encoding="utf-8") as f:
+                return [json.loads(line) for line in f]
+        except FileNotFoundError:
+            return []
+
+    def fills_asked(self):
+        return len([r for r in self.requests() if r.get("type") == "fields"])
+
+    def open_page(self, page):
+        self.driver.switch_to.window(self.page_window)
+        self.driver.get(self.server.url(page))
+        wait_for(lambda: self.driver.execute_script("return document.readyState") == "complete")
+
+    def value(self, css):
+        return self.driver.execute_script(
+            "const el = document.querySelector(arguments[0]);"
+            "return el.isContentEditable ? el.innerText : el.value;", css)
+
+    def command(self):
+        """The user's action: the extension's keyboard command in the browser window."""
+        before = self.fills_asked()
+        self.driver.switch_to.window(self.page_window)
+        title = self.driver.title
+        window = wait_for(lambda: subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name", title],
+            capture_output=True, text=True).stdout.split(), what="the browser window")[0]
+        subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+shift+f"], check=True)
+        wait_for(lambda: self.fills_asked() > before, what="the extension to ask for the fields")
+
+    def popup(self):
+        """The popup page, as a tab of its own showing the last fill."""
+        self.driver.switch_to.new_window("tab")
+        self.driver.get(f"chrome-extension://{EXTENSION_ID}/popup.html?tab=last")
+        wait_for(lambda: self.driver.find_element(By.ID, "status").text, what="the popup's report")
+        return self.driver.current_window_handle
+
+    def close_popup(self):
+        self.driver.close()
+        self.driver.switch_to.window(self.page_window)
+
+    def submit(self, page, count=1):
+        self.driver.find_element(By.ID, "send").click()
+        form = self.server.wait_submitted(page, count, WAIT)
+        self.assertIsNotNone(form, f"{page} posted nothing")
+        return form
+
+    # --- the tests ------------------------------------------------------------------------
+
+    def test_table_form(self):
+        self.open_page("table")
+        # Nothing happens on page load: no field is filled and the host is never asked.
+        asked = self.fills_asked()
+        self.assertEqual(self.value("[name=f1]"), "")
+        self.command()
+        wait_for(lambda: self.value("[name=f1]"), what="the fill")
+        self.assertIn("dashed", self.driver.execute_script(
+            "return document.querySelector('[name=f7]').style.outline"))
+        self.assertIn("solid", self.driver.execute_script(
+            "return document.querySelector('[name=f1]').style.outline"))
+        form = self.submit("table")
+        self.assertEqual(form, {
+            "f1": PAD["Program_Name"], "f2": PAD["Program_Version"], "f3": "2024-07-04",
+            "f4": PAD["Company_Name"], "f5": PAD["Author_Email"],
+            "f6": PAD["Company_WebSite_URL"],
+            # Longer than its maxlength of 80: filled whole, not cut.
+            "f7": PAD["Char_Desc_80"], "f8": crlf(PAD["Char_Desc_2000"]),
+            "f9": PAD["Keywords"], "f10": "disk", "f11": PAD["Primary_Download_URL"],
+            "f12": PAD["File_Size_Bytes"], "f13": "", "lic": "sw", "os": ["win11", "linux"],
+        })
+        self.assertGreater(len(PAD["Char_Desc_80"]), 80)
+        self.assertEqual(self.fills_asked(), asked + 1)
+
+        # The popup lists the control over its limit, with the shorter description that
+        # fits, and the one left as it was.
+        self.driver.back()
+        self.popup()
+        over = self.driver.find_element(By.CSS_SELECTOR, "#over li[data-key=f7]")
+        self.assertIn("80 allowed", over.text)
+        self.assertEqual(over.find_element(By.CSS_SELECTOR, "button").text, "Use Char_Desc_45")
+        left = self.driver.find_elements(By.CSS_SELECTOR, "#left tr")
+        self.assertEqual([row.get_attribute("data-key") for row in left], ["f13"])
+        self.close_popup()
+
+    def test_german_form_and_a_learned_match(self):
+        self.open_page("de")
+        self.command()
+        wait_for(lambda: self.value("#a"), what="the fill")
+        self.assertEqual(self.value("#m"), "")
+        self.assertEqual(self.value("#n"), "")
+        # The user tells the popup that the "Produkt-Kürzel" gets the version.
+        self.popup()
+        Select(self.driver.find_element(By.CSS_SELECTOR, "#left tr[data-key=kuerzel] select")) \
+            .select_by_value("Program_Version")
+        wait_for(lambda: os.path.exists(os.path.join(self.state, "matches.json")),
+                 what="the host to store the match")
+        with open(os.path.join(self.state, "matches.json"), encoding="utf-8") as f:
+            self.assertEqual(json.load(f), {"127.0.0.1": {"kuerzel": "Program_Version"}})
+        self.close_popup()
+        # After a reload the next fill uses it.
+        self.driver.refresh()
+        wait_for(lambda: self.driver.execute_script("return document.readyState") == "complete")
+        self.assertEqual(self.value("#m"), "")
+        self.command()
+        wait_for(lambda: self.value("#a"), what="the second fill")
+        form = self.submit("de")
+        self.assertEqual(form, {
+            "produkt_titel": PAD["Program_Name"], "b": PAD["Program_Version"],
+            "c": PAD["Company_Name"], "d": PAD["Author_Email"], "e": PAD["Company_WebSite_URL"],
+            "g": PAD["Char_Desc_250"], "h": crlf(PAD["Char_Desc_2000"]), "i": PAD["Keywords"],
+            "j": "2", "k": "test", "l": PAD["Primary_Download_URL"],
+            "kuerzel": PAD["Program_Version"], "n": "",
+        })
+
+    def test_page_that_keeps_its_own_state(self):
+        self.open_page("app")
+        self.command()
+        wait_for(lambda: self.value("[data-k=name]"), what="the fill")
+        form = self.submit("app")
+        self.assertEqual(form, {
+            "name": PAD["Program_Name"], "version": PAD["Program_Version"],
+            "developer": PAD["Company_Name"], "homepage": PAD["Company_WebSite_URL"],
+            "tags": PAD["Keywords"], "description": PAD["Char_Desc_2000"],
+        })
+
+    def test_update_form_replaces_old_values(self):
+        self.open_page("update")
+        self.assertEqual(self.value("[name=title]"), "Quillet Old")
+        self.command()
+        wait_for(lambda: self.value("[name=title]") != "Quillet Old", what="the fill")
+        form = self.submit("update")
+        self.assertEqual(form, {
+            "title": PAD["Program_Name"], "version": PAD["Program_Version"],
+            "description": crlf(PAD["Char_Desc_2000"]), "rich": PAD["Char_Desc_80"],
+        })
+
+
+if __name__ == "__main__":
+    EXTENSION = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
