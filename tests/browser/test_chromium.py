@@ -187,6 +187,25 @@ class ChromiumExtension(unittest.TestCase):
 
     # --- the tests ------------------------------------------------------------------------
 
+    def test_loads_as_a_user_loads_it(self):
+        # Chromium takes the manifest that also names Firefox's background scripts without a
+        # warning, gives the id that the host manifests allow, and binds the command.
+        self.driver.switch_to.new_window("tab")
+        self.driver.get("chrome://extensions")
+        infos = self.driver.execute_async_script(
+            "const done = arguments[0];"
+            "chrome.developerPrivate.getExtensionsInfo({includeDisabled: true}, done);")
+        self.close_popup()
+        ours = [i for i in infos if i["id"] == EXTENSION_ID]
+        self.assertEqual(len(ours), 1, [i["id"] for i in infos])
+        self.assertEqual(ours[0]["state"], "ENABLED")
+        self.assertEqual(ours[0]["installWarnings"], [])
+        self.assertEqual(ours[0]["manifestErrors"], [])
+        commands = {c["name"]: c["keybinding"] for c in ours[0]["commands"]}
+        self.assertEqual(commands["fill-form"], "Alt+Shift+F")
+        permissions = ours[0]["permissions"]
+        self.assertEqual(permissions["runtimeHostPermissions"]["hosts"], [])
+
     def test_table_form(self):
         self.open_page("table")
         # Nothing happens on page load: no field is filled and the host is never asked.
@@ -220,7 +239,21 @@ class ChromiumExtension(unittest.TestCase):
         self.assertEqual(over.find_element(By.CSS_SELECTOR, "button").text, "Use Char_Desc_45")
         left = self.driver.find_elements(By.CSS_SELECTOR, "#left tr")
         self.assertEqual([row.get_attribute("data-key") for row in left], ["f13"])
+        # Taking the offer puts the shorter text in, and the site remembers it.
+        over.find_element(By.CSS_SELECTOR, "button").click()
+        wait_for(lambda: not self.driver.find_elements(By.CSS_SELECTOR, "#over li[data-key=f7]"),
+                 what="the popup to take the offer")
         self.close_popup()
+        self.assertEqual(self.value("[name=f7]"), PAD["Char_Desc_45"])
+        with open(os.path.join(self.state, "matches.json"), encoding="utf-8") as f:
+            self.assertEqual(json.load(f)["127.0.0.1"]["f7"], "Char_Desc_45")
+        # The quiet mark stays until the user edits the control.
+        keywords = self.driver.find_element(By.CSS_SELECTOR, "[name=f9]")
+        outline = "return document.querySelector('[name=f9]').style.outline"
+        self.assertIn("solid", self.driver.execute_script(outline))
+        keywords.send_keys("x")
+        self.assertEqual(self.driver.execute_script(outline), "")
+        self.assertEqual(self.value("[name=f9]"), PAD["Keywords"] + "x")
 
     def test_german_form_and_a_learned_match(self):
         self.open_page("de")
