@@ -13,77 +13,21 @@ popup page as a tab (popup.html?tab=last), which shows the last fill.
 import json
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
-from selenium.webdriver.support.ui import Select, WebDriverWait
+from selenium.webdriver.support.ui import Select
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import catalogforms  # noqa: E402
+from harness import PAD, WAIT, Display, crlf, host_requests, type_command, wait_for, write_host  # noqa: E402
 
 EXTENSION = None
 EXTENSION_ID = "nilnchcinhiicelpopihlghdcphpcafh"
-WAIT = 30
-
-with open(os.path.join(HERE, "fields.json"), encoding="utf-8") as f:
-    PAD = {field["id"]: field["value"] for field in json.load(f)["fields"]}
-
-
-def crlf(text):
-    """A textarea's text as the browser posts it: every line break a CR LF."""
-    return text.replace("\r\n", "\n").replace("\n", "\r\n")
-
-
-def wait_for(condition, timeout=WAIT, what="a condition"):
-    deadline = time.monotonic() + timeout
-    while True:
-        result = condition()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
-        time.sleep(0.1)
-
-
-class Display:
-    """Xvfb on a free display number, with openbox."""
-
-    def __init__(self, folder):
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        number = b""
-        with os.fdopen(read, "rb") as r:
-            while not number.endswith(b"\n"):
-                chunk = r.read(1)
-                if not chunk:
-                    break
-                number += chunk
-        self.name = ":" + number.decode().strip()
-        env = dict(os.environ, DISPLAY=self.name, HOME=folder)
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(lambda: b"window id" in subprocess.run(
-            ["xprop", "-display", self.name, "-root", "_NET_SUPPORTING_WM_CHECK"],
-            capture_output=True).stdout, 15, "openbox")
-
-    def stop(self):
-        for p in (self.wm, self.xvfb):
-            p.terminate()
-            try:
-                p.wait(5)
-            except subprocess.TimeoutExpired:
-                p.kill()
-                p.wait()
 
 
 class ChromiumExtension(unittest.TestCase):
@@ -93,20 +37,10 @@ class ChromiumExtension(unittest.TestCase):
         cls.display = Display(cls.tmp)
         os.environ["DISPLAY"] = cls.display.name
         cls.server = catalogforms.Server()
-        cls.state = os.path.join(cls.tmp, "host")
-        os.makedirs(cls.state)
         profile = os.path.join(cls.tmp, "profile")
-        hosts = os.path.join(profile, "NativeMessagingHosts")
-        os.makedirs(hosts)
-        wrapper = os.path.join(cls.tmp, "host.sh")
-        with open(wrapper, "w", encoding="utf-8") as f:
-            f.write("#!/bin/sh\nexec /usr/bin/python3 '%s' '%s' '%s' \"$@\"\n" % (
-                os.path.join(HERE, "fakehost.py"), os.path.join(HERE, "fields.json"), cls.state))
-        os.chmod(wrapper, 0o755)
-        with open(os.path.join(hosts, "org.example.quillet.json"), "w", encoding="utf-8") as f:
-            json.dump({"name": "org.example.quillet", "description": "test stand-in",
-                       "path": wrapper, "type": "stdio",
-                       "allowed_origins": [f"chrome-extension://{EXTENSION_ID}/"]}, f)
+        # Chromium reads a profile's own host manifests from <user-data-dir>/NativeMessagingHosts.
+        cls.state = write_host(cls.tmp, os.path.join(profile, "NativeMessagingHosts"),
+                               {"allowed_origins": [f"chrome-extension://{EXTENSION_ID}/"]})
         options = webdriver.ChromeOptions()
         options.binary_location = "/usr/bin/chromium"
         for arg in [f"--user-data-dir={profile}", f"--load-extension={EXTENSION}",
@@ -136,15 +70,8 @@ class ChromiumExtension(unittest.TestCase):
 
     # --- helpers --------------------------------------------------------------------------
 
-    def requests(self):
-        try:
-            with open(os.path.join(self.state, "requests.jsonl"), encoding="utf-8") as f:
-                return [json.loads(line) for line in f]
-        except FileNotFoundError:
-            return []
-
     def fills_asked(self):
-        return len([r for r in self.requests() if r.get("type") == "fields"])
+        return len([r for r in host_requests(self.state) if r.get("type") == "fields"])
 
     def open_page(self, page):
         self.driver.switch_to.window(self.page_window)
@@ -160,12 +87,7 @@ class ChromiumExtension(unittest.TestCase):
         """The user's action: the extension's keyboard command in the browser window."""
         before = self.fills_asked()
         self.driver.switch_to.window(self.page_window)
-        title = self.driver.title
-        window = wait_for(lambda: subprocess.run(
-            ["xdotool", "search", "--onlyvisible", "--name", title],
-            capture_output=True, text=True).stdout.split(), what="the browser window")[0]
-        subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True)
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+shift+f"], check=True)
+        type_command(self.driver.title)
         wait_for(lambda: self.fills_asked() > before, what="the extension to ask for the fields")
 
     def popup(self):
