@@ -95,10 +95,10 @@ def host_requests(state):
 
 
 def type_command(title):
-    """Types the extension's command (Alt+Shift+F) into the browser window whose title
+    """Types the extension's command (Alt+Shift+Q) into the browser window whose title
     holds title, as the user would."""
     window = wait_for(lambda: subprocess.run(
         ["xdotool", "search", "--onlyvisible", "--name", title],
         capture_output=True, text=True).stdout.split(), what="the browser window")[0]
     subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True)
-    subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+shift+f"], check=True)
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+shift+q"], check=True)

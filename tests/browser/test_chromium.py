@@ -4,7 +4,7 @@
 display of its own, with a stand-in native host (fakehost.py) and catalogue forms served
 from 127.0.0.1 (catalogforms.py).
 
-The fill is started as the user starts it: the extension's command (Alt+Shift+F), typed
+The fill is started as the user starts it: the extension's command (Alt+Shift+Q), typed
 with xdotool into the browser window. The popup's list is read and used by opening the
 popup page as a tab (popup.html?tab=last), which shows the last fill.
 
@@ -124,7 +124,7 @@ class ChromiumExtension(unittest.TestCase):
         self.assertEqual(ours[0]["installWarnings"], [])
         self.assertEqual(ours[0]["manifestErrors"], [])
         commands = {c["name"]: c["keybinding"] for c in ours[0]["commands"]}
-        self.assertEqual(commands["fill-form"], "Alt+Shift+F")
+        self.assertEqual(commands["fill-form"], "Alt+Shift+Q")
         permissions = ours[0]["permissions"]
         self.assertEqual(permissions["runtimeHostPermissions"]["hosts"], [])
 
