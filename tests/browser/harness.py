@@ -3,6 +3,7 @@
 the PAD fields it answers, waiting with a deadline, typing the extension's command."""
 import json
 import os
+import shutil
 import subprocess
 import time
 
@@ -69,14 +70,18 @@ class Display:
 def write_host(folder, manifest_folder, allowed):
     """Registers fakehost.py as the native host in manifest_folder (the browser's folder of
     host manifests); allowed is the manifest's allowed_origins or allowed_extensions entry.
-    The host keeps its state (requests.jsonl, matches.json) in folder/host, answered."""
+    The host keeps its state (requests.jsonl, matches.json) in folder/host, answered, and
+    answers "fields" with folder/host/fields.json (a copy of this folder's)."""
     state = os.path.join(folder, "host")
     os.makedirs(state, exist_ok=True)
     os.makedirs(manifest_folder, exist_ok=True)
+    # A copy, so that a test can make the host answer something else.
+    fields = os.path.join(state, "fields.json")
+    shutil.copy(os.path.join(HERE, "fields.json"), fields)
     wrapper = os.path.join(folder, "host.sh")
     with open(wrapper, "w", encoding="utf-8") as f:
         f.write("#!/bin/sh\nexec /usr/bin/python3 '%s' '%s' '%s' \"$@\"\n" % (
-            os.path.join(HERE, "fakehost.py"), os.path.join(HERE, "fields.json"), state))
+            os.path.join(HERE, "fakehost.py"), fields, state))
     os.chmod(wrapper, 0o755)
     manifest = {"name": HOST_NAME, "description": "test stand-in", "path": wrapper,
                 "type": "stdio"}
@@ -102,3 +107,24 @@ def type_command(title):
         capture_output=True, text=True).stdout.split(), what="the browser window")[0]
     subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True)
     subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+shift+q"], check=True)
+
+
+NO_FILE = {"ok": False, "error": "No PAD file is loaded in Quillet."}
+
+
+class HostAnswers:
+    """Within the block, the host answers "fields" with reply instead."""
+
+    def __init__(self, state, reply):
+        self.path = os.path.join(state, "fields.json")
+        self.reply = reply
+
+    def __enter__(self):
+        with open(self.path, encoding="utf-8") as f:
+            self.saved = f.read()
+        with open(self.path, "w", encoding="utf-8") as f:
+            json.dump(self.reply, f)
+
+    def __exit__(self, *exc):
+        with open(self.path, "w", encoding="utf-8") as f:
+            f.write(self.saved)

@@ -24,7 +24,7 @@ from selenium.webdriver.support.ui import Select
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import catalogforms  # noqa: E402
-from harness import PAD, WAIT, Display, crlf, host_requests, type_command, wait_for, write_host  # noqa: E402
+from harness import NO_FILE, PAD, WAIT, Display, HostAnswers, crlf, host_requests, type_command, wait_for, write_host  # noqa: E402
 
 EXTENSION = None
 EXTENSION_ID = "nilnchcinhiicelpopihlghdcphpcafh"
@@ -90,11 +90,19 @@ class ChromiumExtension(unittest.TestCase):
         type_command(self.driver.title)
         wait_for(lambda: self.fills_asked() > before, what="the extension to ask for the fields")
 
-    def popup(self):
-        """The popup page, as a tab of its own showing the last fill."""
+    def popup(self, ready="document.getElementById('status').textContent"):
+        """The popup page, as a tab of its own showing the last fill, once the script
+        expression ready holds (the fill's report may be stored a little after the page is
+        filled: the popup shows it once it is opened again)."""
         self.driver.switch_to.new_window("tab")
-        self.driver.get(f"chrome-extension://{EXTENSION_ID}/popup.html?tab=last")
-        wait_for(lambda: self.driver.find_element(By.ID, "status").text, what="the popup's report")
+        url = f"chrome-extension://{EXTENSION_ID}/popup.html?tab=last"
+
+        def shown():
+            self.driver.get(url)
+            return wait_for(lambda: self.driver.execute_script(
+                "return document.getElementById('status').textContent"), what="the popup") and \
+                self.driver.execute_script("return !!(" + ready + ")")
+        wait_for(shown, what="the popup's report: " + ready)
         return self.driver.current_window_handle
 
     def close_popup(self):
@@ -155,7 +163,7 @@ class ChromiumExtension(unittest.TestCase):
         # The popup lists the control over its limit, with the shorter description that
         # fits, and the one left as it was.
         self.driver.back()
-        self.popup()
+        self.popup("document.querySelector('#over li[data-key=f7]')")
         over = self.driver.find_element(By.CSS_SELECTOR, "#over li[data-key=f7]")
         self.assertIn("80 allowed", over.text)
         self.assertEqual(over.find_element(By.CSS_SELECTOR, "button").text, "Use Char_Desc_45")
@@ -184,7 +192,7 @@ class ChromiumExtension(unittest.TestCase):
         self.assertEqual(self.value("#m"), "")
         self.assertEqual(self.value("#n"), "")
         # The user tells the popup that the "Produkt-Kürzel" gets the version.
-        self.popup()
+        self.popup("document.querySelector('#left tr[data-key=kuerzel]')")
         Select(self.driver.find_element(By.CSS_SELECTOR, "#left tr[data-key=kuerzel] select")) \
             .select_by_value("Program_Version")
         wait_for(lambda: os.path.exists(os.path.join(self.state, "matches.json")),
@@ -218,11 +226,32 @@ class ChromiumExtension(unittest.TestCase):
             "tags": PAD["Keywords"], "description": PAD["Char_Desc_2000"],
         })
 
+    def test_no_file_loaded(self):
+        self.open_page("update")
+        with HostAnswers(self.state, NO_FILE):
+            self.command()
+            self.popup("document.getElementById('status').textContent == %s"
+                       % json.dumps(NO_FILE["error"]))
+            self.assertEqual(self.driver.find_element(By.ID, "status").text, NO_FILE["error"])
+            self.assertFalse(self.driver.find_element(By.ID, "result").is_displayed())
+            self.close_popup()
+        self.assertEqual(self.value("[name=title]"), "Quillet Old")
+
     def test_update_form_replaces_old_values(self):
         self.open_page("update")
         self.assertEqual(self.value("[name=title]"), "Quillet Old")
         self.command()
         wait_for(lambda: self.value("[name=title]") != "Quillet Old", what="the fill")
+        # The user types into a filled control; the popup's Fill puts the PAD text back.
+        self.driver.find_element(By.CSS_SELECTOR, "[name=version]").send_keys("-beta")
+        self.popup("document.querySelector('#filled tr[data-key=title]')")
+        asked = self.fills_asked()
+        self.driver.find_element(By.ID, "fill").click()
+        wait_for(lambda: self.fills_asked() > asked, what="the popup's fill")
+        wait_for(lambda: "fields filled" in self.driver.find_element(By.ID, "status").text,
+                 what="the popup's report")
+        self.close_popup()
+        self.assertEqual(self.value("[name=version]"), PAD["Program_Version"])
         form = self.submit("update")
         self.assertEqual(form, {
             "title": PAD["Program_Name"], "version": PAD["Program_Version"],

@@ -22,7 +22,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import catalogforms  # noqa: E402
-from harness import PAD, Display, crlf, host_requests, type_command, wait_for, write_host  # noqa: E402
+from harness import NO_FILE, PAD, Display, HostAnswers, crlf, host_requests, type_command, wait_for, write_host  # noqa: E402
 from marionette import Marionette  # noqa: E402
 
 EXTENSION = None
@@ -121,7 +121,7 @@ class FirefoxExtension(unittest.TestCase):
         type_command(self.m.title())
         wait_for(lambda: self.fills_asked() > before, what="the extension to ask for the fields")
 
-    def popup(self):
+    def popup(self, ready="document.getElementById('status').textContent"):
         # Marionette may not navigate a web page's tab to a moz-extension:// page; the
         # browser's own code may open one (hence -remote-allow-system-access).
         before = set(self.m.call("WebDriver:GetWindowHandles"))
@@ -136,9 +136,18 @@ class FirefoxExtension(unittest.TestCase):
         handle = wait_for(lambda: [h for h in self.m.call("WebDriver:GetWindowHandles")
                                    if h not in before], what="the popup's tab")[0]
         self.m.switch_to(handle)
-        wait_for(lambda: self.m.script(
-            "return document.readyState === 'complete' &&"
-            " document.getElementById('status').textContent"), what="the popup's report")
+
+        # The fill's report may be stored a little after the page is filled: the popup
+        # shows it once it is loaded again.
+        def shown():
+            if not self.m.script("return document.readyState === 'complete' &&"
+                                 " document.getElementById('status').textContent"):
+                return False
+            if self.m.script("return !!(" + ready + ")"):
+                return True
+            self.m.refresh()
+            return False
+        wait_for(shown, what="the popup's report: " + ready)
 
     def close_popup(self):
         self.m.close_tab()
@@ -181,7 +190,7 @@ class FirefoxExtension(unittest.TestCase):
         self.open_page("table")
         self.command()
         wait_for(lambda: self.value("[name=f1]"), what="the second fill")
-        self.popup()
+        self.popup("document.querySelector('#over li[data-key=f7]')")
         self.assertIn("80 allowed", self.m.script(
             "return document.querySelector('#over li[data-key=f7]').textContent"))
         self.assertEqual(self.m.script(
@@ -203,7 +212,7 @@ class FirefoxExtension(unittest.TestCase):
         self.command()
         wait_for(lambda: self.value("#a"), what="the fill")
         self.assertEqual(self.value("#m"), "")
-        self.popup()
+        self.popup("document.querySelector('#left tr[data-key=kuerzel]')")
         self.m.script(
             "const s = document.querySelector('#left tr[data-key=kuerzel] select');"
             "s.value = 'Program_Version'; s.dispatchEvent(new Event('change'));")
@@ -235,11 +244,31 @@ class FirefoxExtension(unittest.TestCase):
             "tags": PAD["Keywords"], "description": PAD["Char_Desc_2000"],
         })
 
+    def test_no_file_loaded(self):
+        self.open_page("update")
+        with HostAnswers(self.state, NO_FILE):
+            self.command()
+            self.popup("document.getElementById('status').textContent == %s"
+                       % json.dumps(NO_FILE["error"]))
+            self.assertTrue(self.m.script("return document.getElementById('result').hidden"))
+            self.close_popup()
+        self.assertEqual(self.value("[name=title]"), "Quillet Old")
+
     def test_update_form_replaces_old_values(self):
         self.open_page("update")
         self.assertEqual(self.value("[name=title]"), "Quillet Old")
         self.command()
         wait_for(lambda: self.value("[name=title]") != "Quillet Old", what="the fill")
+        # The user types into a filled control; the popup's Fill puts the PAD text back.
+        self.m.send_keys(self.m.find("[name=version]"), "-beta")
+        self.popup("document.querySelector('#filled tr[data-key=title]')")
+        asked = self.fills_asked()
+        self.m.click(self.m.find("#fill"))
+        wait_for(lambda: self.fills_asked() > asked, what="the popup's fill")
+        wait_for(lambda: "fields filled" in self.m.script(
+            "return document.getElementById('status').textContent"), what="the popup's report")
+        self.close_popup()
+        self.assertEqual(self.value("[name=version]"), PAD["Program_Version"])
         form = self.submit("update")
         self.assertEqual(form, {
             "title": PAD["Program_Name"], "version": PAD["Program_Version"],
