@@ -16,14 +16,18 @@
   const DESCRIPTION_IDS = new Set(DESCRIPTIONS.map((d) => d[0]));
 
   // A label, name or option folded so that spellings of one word compare equal: lower case,
-  // no accents (ß as ss), words split at punctuation, camelCase and between letters and
-  // digits ("progName" and "prog_name" both give "prog name", "desc45" gives "desc 45").
+  // umlauts as German writes them in ASCII (ä ae, ß ss: "Größe" and name="groesse" agree),
+  // no other accents, words split at punctuation, camelCase and between letters and digits
+  // ("progName" and "prog_name" both give "prog name", "desc45" gives "desc 45").
   function fold(text) {
     if (text === null || text === undefined) return '';
     return String(text)
-      .replace(/([a-z])([A-Z])/g, '$1 $2')
+      .replace(/([a-zäöü])([A-ZÄÖÜ])/g, '$1 $2')
       .toLowerCase()
       .replace(/ß/g, 'ss')
+      .replace(/ä/g, 'ae')
+      .replace(/ö/g, 'oe')
+      .replace(/ü/g, 'ue')
       .normalize('NFD')
       .replace(/[\u0300-\u036f]/g, '')
       .replace(/([a-z])([0-9])/g, '$1 $2')

@@ -77,6 +77,19 @@ test('names and ids are split like words', () => {
   assert.equal(M.matchField({ name: 'company_url' }, table), 'Company_WebSite_URL');
   assert.equal(M.matchField({ id: 'desc45' }, table), 'Char_Desc_45');
   assert.equal(M.matchField({ name: 'dl-mirror' }, table), 'Secondary_Download_URL');
+  // German names in ASCII spell umlauts out.
+  assert.equal(M.matchField({ name: 'schluesselwoerter' }, table), 'Keywords');
+  assert.equal(M.matchField({ id: 'dateigroesse_mb' }, table), 'File_Size_MB');
+  assert.equal(M.matchField({ name: 'datumVeröffentlichung', label: 'Grösse' }, table),
+    'File_Size_Bytes');
+});
+
+test('fold', () => {
+  assert.equal(M.fold('Programm-Übersicht: Été'), 'programm uebersicht ete');
+  assert.equal(M.fold('Straße'), 'strasse');
+  assert.equal(M.fold('fileSizeMB'), 'file size mb');
+  assert.equal(M.fold('  '), '');
+  assert.equal(M.fold(null), '');
 });
 
 test('a label outweighs a name that says something else', () => {
