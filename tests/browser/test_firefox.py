@@ -140,8 +140,10 @@ class FirefoxExtension(unittest.TestCase):
         # The fill's report may be stored a little after the page is filled: the popup
         # shows it once it is loaded again.
         def shown():
-            if not self.m.script("return document.readyState === 'complete' &&"
-                                 " document.getElementById('status').textContent"):
+            # The new tab holds about:blank until the popup page has loaded.
+            if not self.m.script("const s = document.getElementById('status');"
+                                 "return document.readyState === 'complete' && !!s &&"
+                                 " s.textContent"):
                 return False
             if self.m.script("return !!(" + ready + ")"):
                 return True
