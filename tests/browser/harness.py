@@ -5,6 +5,7 @@ import json
 import os
 import shutil
 import subprocess
+import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -51,9 +52,13 @@ class Display:
         env = dict(os.environ, DISPLAY=self.name, HOME=folder)
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(lambda: b"window id" in subprocess.run(
-            ["xprop", "-display", self.name, "-root", "_NET_SUPPORTING_WM_CHECK"],
-            capture_output=True).stdout, 15, "openbox")
+        try:
+            wait_for(lambda: b"window id" in subprocess.run(
+                ["xprop", "-display", self.name, "-root", "_NET_SUPPORTING_WM_CHECK"],
+                capture_output=True).stdout, 15, "openbox")
+        except AssertionError:
+            self.stop()
+            raise
 
     def stop(self):
         for p in (self.wm, self.xvfb):
@@ -65,6 +70,14 @@ class Display:
                 p.wait()
 
 
+
+
+def remove_folder(folder):
+    """Removes a test's folder, or keeps it (and says where) with E2E_KEEP=1."""
+    if os.environ.get("E2E_KEEP"):
+        print("kept", folder, file=sys.stderr)
+    else:
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def write_host(folder, manifest_folder, allowed):

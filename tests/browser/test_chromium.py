@@ -12,7 +12,6 @@ popup page as a tab (popup.html?tab=last), which shows the last fill.
 """
 import json
 import os
-import shutil
 import sys
 import tempfile
 import unittest
@@ -24,7 +23,9 @@ from selenium.webdriver.support.ui import Select
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import catalogforms  # noqa: E402
-from harness import NO_FILE, PAD, WAIT, Display, HostAnswers, crlf, host_requests, type_command, wait_for, write_host  # noqa: E402
+from harness import (  # noqa: E402
+    NO_FILE, PAD, WAIT, Display, HostAnswers, crlf, host_requests, remove_folder, type_command,
+    wait_for, write_host)
 
 EXTENSION = None
 EXTENSION_ID = "nilnchcinhiicelpopihlghdcphpcafh"
@@ -33,10 +34,14 @@ EXTENSION_ID = "nilnchcinhiicelpopihlghdcphpcafh"
 class ChromiumExtension(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        # Class cleanups run even when a later step of the set-up fails.
         cls.tmp = tempfile.mkdtemp(prefix="quillet-webext-")
+        cls.addClassCleanup(remove_folder, cls.tmp)
         cls.display = Display(cls.tmp)
+        cls.addClassCleanup(cls.display.stop)
         os.environ["DISPLAY"] = cls.display.name
         cls.server = catalogforms.Server()
+        cls.addClassCleanup(cls.server.stop)
         profile = os.path.join(cls.tmp, "profile")
         # Chromium reads a profile's own host manifests from <user-data-dir>/NativeMessagingHosts.
         cls.state = write_host(cls.tmp, os.path.join(profile, "NativeMessagingHosts"),
@@ -53,20 +58,9 @@ class ChromiumExtension(unittest.TestCase):
         # chromedriver would otherwise turn extensions off.
         options.add_experimental_option("excludeSwitches", ["disable-extensions"])
         cls.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        cls.addClassCleanup(cls.driver.quit)
         cls.driver.set_page_load_timeout(WAIT)
         cls.page_window = cls.driver.current_window_handle
-
-    @classmethod
-    def tearDownClass(cls):
-        try:
-            cls.driver.quit()
-        finally:
-            cls.server.stop()
-            cls.display.stop()
-            if os.environ.get("E2E_KEEP"):
-                print("kept", cls.tmp, file=sys.stderr)
-            else:
-                shutil.rmtree(cls.tmp, ignore_errors=True)
 
     # --- helpers --------------------------------------------------------------------------
 

@@ -14,7 +14,6 @@ on the popup page opened as a tab (popup.html?tab=last), which the browser's own
 """
 import json
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -22,7 +21,9 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import catalogforms  # noqa: E402
-from harness import NO_FILE, PAD, Display, HostAnswers, crlf, host_requests, type_command, wait_for, write_host  # noqa: E402
+from harness import (  # noqa: E402
+    NO_FILE, PAD, Display, HostAnswers, crlf, host_requests, remove_folder, type_command,
+    wait_for, write_host)
 from marionette import Marionette  # noqa: E402
 
 EXTENSION = None
@@ -52,10 +53,14 @@ PREFS = {
 class FirefoxExtension(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        # Class cleanups run even when a later step of the set-up fails.
         cls.tmp = tempfile.mkdtemp(prefix="quillet-webext-ff-")
+        cls.addClassCleanup(remove_folder, cls.tmp)
         cls.display = Display(cls.tmp)
+        cls.addClassCleanup(cls.display.stop)
         os.environ["DISPLAY"] = cls.display.name
         cls.server = catalogforms.Server()
+        cls.addClassCleanup(cls.server.stop)
         home = os.path.join(cls.tmp, "home")
         # Firefox reads a user's host manifests from ~/.mozilla/native-messaging-hosts.
         cls.state = write_host(cls.tmp, os.path.join(home, ".mozilla", "native-messaging-hosts"),
@@ -71,6 +76,7 @@ class FirefoxExtension(unittest.TestCase):
             ["firefox-esr", "--marionette", "-remote-allow-system-access", "--profile", cls.profile, "--no-remote",
              "--new-instance", "--width", "1200", "--height", "950", "about:blank"],
             env=env, stdout=cls.log, stderr=subprocess.STDOUT)
+        cls.addClassCleanup(cls.stop_firefox)
         port_file = os.path.join(cls.profile, "MarionetteActivePort")
         def port():
             try:
@@ -80,26 +86,24 @@ class FirefoxExtension(unittest.TestCase):
                 return ""
 
         cls.m = Marionette(int(wait_for(port, 60, "Marionette to listen")))
+        cls.addClassCleanup(cls.m.quit)
         cls.m.new_session()
         cls.addon = cls.m.install_addon(EXTENSION)
         cls.page_window = cls.m.window()
 
     @classmethod
-    def tearDownClass(cls):
+    def stop_firefox(cls):
+        # Marionette's quit (a cleanup that runs before this one) ends it; else it is ended.
         try:
-            cls.m.quit()
             cls.firefox.wait(20)
         except subprocess.TimeoutExpired:
-            cls.firefox.kill()
-            cls.firefox.wait()
-        finally:
-            cls.log.close()
-            cls.server.stop()
-            cls.display.stop()
-            if os.environ.get("E2E_KEEP"):
-                print("kept", cls.tmp, file=sys.stderr)
-            else:
-                shutil.rmtree(cls.tmp, ignore_errors=True)
+            cls.firefox.terminate()
+            try:
+                cls.firefox.wait(10)
+            except subprocess.TimeoutExpired:
+                cls.firefox.kill()
+                cls.firefox.wait()
+        cls.log.close()
 
     # --- helpers --------------------------------------------------------------------------
 
