@@ -266,8 +266,9 @@
         return { filled: false, error: String(e && e.message || e) };
       }
     });
-    if (active && active.focus) active.focus();
-    else if (document.activeElement) document.activeElement.blur();
+    // The focus goes back where the user left it (filling focused each control in turn).
+    if (active && active !== document.body && active.focus) active.focus();
+    else if (document.activeElement && document.activeElement.blur) document.activeElement.blur();
     return results;
   }
 

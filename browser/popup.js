@@ -65,6 +65,7 @@ function show(report) {
     const choice = cell(row, '');
     choice.append(fieldSelect(report, entry, index));
     if (entry.field && !entry.filled) cell(row, 'no option fits', 'empty');
+    else if (entry.checked !== undefined) cell(row, entry.checked ? 'ticked' : 'cleared');
     if (entry.over) {
       const item = document.createElement('li');
       item.className = 'over';

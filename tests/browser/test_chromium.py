@@ -137,6 +137,9 @@ class ChromiumExtension(unittest.TestCase):
         self.assertEqual(self.value("[name=f1]"), "")
         self.command()
         wait_for(lambda: self.value("[name=f1]"), what="the fill")
+        # The focus is where the user left it: nowhere.
+        self.assertEqual(self.driver.execute_script("return document.activeElement.tagName"),
+                         "BODY")
         self.assertIn("dashed", self.driver.execute_script(
             "return document.querySelector('[name=f7]').style.outline"))
         self.assertIn("solid", self.driver.execute_script(
@@ -161,6 +164,8 @@ class ChromiumExtension(unittest.TestCase):
         over = self.driver.find_element(By.CSS_SELECTOR, "#over li[data-key=f7]")
         self.assertIn("80 allowed", over.text)
         self.assertEqual(over.find_element(By.CSS_SELECTOR, "button").text, "Use Char_Desc_45")
+        self.assertEqual(self.driver.find_element(
+            By.CSS_SELECTOR, "#filled tr[data-key='os=win10'] td:last-child").text, "cleared")
         left = self.driver.find_elements(By.CSS_SELECTOR, "#left tr")
         self.assertEqual([row.get_attribute("data-key") for row in left], ["f13"])
         # Taking the offer puts the shorter text in, and the site remembers it.
