@@ -16,11 +16,13 @@ QUILLET_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-de
 # Packages the tests, the benchmarks and the virtual display need on top, with the
 # validators and tools of the installation and package tests, and the forms of other toolkits
 # that the fill tests type into (a GTK3 window through python3-gi, xterm, two browsers and
-# the python3 that serves their web form), and the nested display of the keyboard's test
-# (Xephyr; xinput, setxkbmap and xkbcomp, xset).
+# the python3 that serves their web form), the nested display of the keyboard's test
+# (Xephyr; xinput, setxkbmap and xkbcomp, xset), and the browser extension's tests: node for
+# its logic, chromium-driver and python3-selenium to drive it in Chromium.
 QUILLET_TEST_PACKAGES=(libbenchmark-dev xvfb openbox xdotool xclip x11-utils imagemagick strace
     desktop-file-utils appstream lintian dpkg-dev python3-gi gir1.2-gtk-3.0 xterm python3
-    chromium firefox-esr xserver-xephyr xinput x11-xkb-utils x11-xserver-utils)
+    chromium firefox-esr xserver-xephyr xinput x11-xkb-utils x11-xserver-utils nodejs
+    chromium-driver python3-selenium)
 # The checkers that scripts/test runs before the build (scripts/check-*).
 QUILLET_CHECK_PACKAGES=(clang-format clang-tidy shellcheck)
 # The fuzz build of scripts/fuzz: clang and its libFuzzer runtime.

@@ -1,0 +1,143 @@
+# SPDX-License-Identifier: MIT
+"""What the extension's browser tests share: the virtual display, the stand-in native host,
+the PAD fields it answers, waiting with a deadline, typing the extension's command."""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+WAIT = 30
+HOST_NAME = "org.example.quillet"
+
+with open(os.path.join(HERE, "fields.json"), encoding="utf-8") as f:
+    PAD = {field["id"]: field["value"] for field in json.load(f)["fields"]}
+
+
+def crlf(text):
+    """A textarea's text as the browser posts it: every line break a CR LF."""
+    return text.replace("\r\n", "\n").replace("\n", "\r\n")
+
+
+def wait_for(condition, timeout=WAIT, what="a condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.1)
+
+
+class Display:
+    """Xvfb on a free display number, with openbox."""
+
+    def __init__(self, folder):
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        with os.fdopen(read, "rb") as r:
+            while not number.endswith(b"\n"):
+                chunk = r.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        self.name = ":" + number.decode().strip()
+        env = dict(os.environ, DISPLAY=self.name, HOME=folder)
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            wait_for(lambda: b"window id" in subprocess.run(
+                ["xprop", "-display", self.name, "-root", "_NET_SUPPORTING_WM_CHECK"],
+                capture_output=True).stdout, 15, "openbox")
+        except AssertionError:
+            self.stop()
+            raise
+
+    def stop(self):
+        for p in (self.wm, self.xvfb):
+            p.terminate()
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+
+
+
+
+def remove_folder(folder):
+    """Removes a test's folder, or keeps it (and says where) with E2E_KEEP=1."""
+    if os.environ.get("E2E_KEEP"):
+        print("kept", folder, file=sys.stderr)
+    else:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def write_host(folder, manifest_folder, allowed):
+    """Registers fakehost.py as the native host in manifest_folder (the browser's folder of
+    host manifests); allowed is the manifest's allowed_origins or allowed_extensions entry.
+    The host keeps its state (requests.jsonl, matches.json) in folder/host, answered, and
+    answers "fields" with folder/host/fields.json (a copy of this folder's)."""
+    state = os.path.join(folder, "host")
+    os.makedirs(state, exist_ok=True)
+    os.makedirs(manifest_folder, exist_ok=True)
+    # A copy, so that a test can make the host answer something else.
+    fields = os.path.join(state, "fields.json")
+    shutil.copy(os.path.join(HERE, "fields.json"), fields)
+    wrapper = os.path.join(folder, "host.sh")
+    with open(wrapper, "w", encoding="utf-8") as f:
+        f.write("#!/bin/sh\nexec /usr/bin/python3 '%s' '%s' '%s' \"$@\"\n" % (
+            os.path.join(HERE, "fakehost.py"), fields, state))
+    os.chmod(wrapper, 0o755)
+    manifest = {"name": HOST_NAME, "description": "test stand-in", "path": wrapper,
+                "type": "stdio"}
+    manifest.update(allowed)
+    with open(os.path.join(manifest_folder, HOST_NAME + ".json"), "w", encoding="utf-8") as f:
+        json.dump(manifest, f)
+    return state
+
+
+def host_requests(state):
+    try:
+        with open(os.path.join(state, "requests.jsonl"), encoding="utf-8") as f:
+            return [json.loads(line) for line in f]
+    except FileNotFoundError:
+        return []
+
+
+def type_command(title):
+    """Types the extension's command (Alt+Shift+Q) into the browser window whose title
+    holds title, as the user would."""
+    window = wait_for(lambda: subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--name", title],
+        capture_output=True, text=True).stdout.split(), what="the browser window")[0]
+    subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True)
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+shift+q"], check=True)
+
+
+NO_FILE = {"ok": False, "error": "No PAD file is loaded in Quillet."}
+
+
+class HostAnswers:
+    """Within the block, the host answers "fields" with reply instead."""
+
+    def __init__(self, state, reply):
+        self.path = os.path.join(state, "fields.json")
+        self.reply = reply
+
+    def __enter__(self):
+        with open(self.path, encoding="utf-8") as f:
+            self.saved = f.read()
+        with open(self.path, "w", encoding="utf-8") as f:
+            json.dump(self.reply, f)
+
+    def __exit__(self, *exc):
+        with open(self.path, "w", encoding="utf-8") as f:
+            f.write(self.saved)

@@ -1,0 +1,263 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""The extension in Debian's Chromium, loaded unpacked as a user loads it, on a virtual
+display of its own, with a stand-in native host (fakehost.py) and catalogue forms served
+from 127.0.0.1 (catalogforms.py).
+
+The fill is started as the user starts it: the extension's command (Alt+Shift+Q), typed
+with xdotool into the browser window. The popup's list is read and used by opening the
+popup page as a tab (popup.html?tab=last), which shows the last fill.
+
+    test_chromium.py EXTENSION_DIR        (unittest's own arguments may follow)
+"""
+import json
+import os
+import sys
+import tempfile
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import Select
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import catalogforms  # noqa: E402
+from harness import (  # noqa: E402
+    NO_FILE, PAD, WAIT, Display, HostAnswers, crlf, host_requests, remove_folder, type_command,
+    wait_for, write_host)
+
+EXTENSION = None
+EXTENSION_ID = "nilnchcinhiicelpopihlghdcphpcafh"
+
+
+class ChromiumExtension(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # Class cleanups run even when a later step of the set-up fails.
+        cls.tmp = tempfile.mkdtemp(prefix="quillet-webext-")
+        cls.addClassCleanup(remove_folder, cls.tmp)
+        cls.display = Display(cls.tmp)
+        cls.addClassCleanup(cls.display.stop)
+        os.environ["DISPLAY"] = cls.display.name
+        cls.server = catalogforms.Server()
+        cls.addClassCleanup(cls.server.stop)
+        profile = os.path.join(cls.tmp, "profile")
+        # Chromium reads a profile's own host manifests from <user-data-dir>/NativeMessagingHosts.
+        cls.state = write_host(cls.tmp, os.path.join(profile, "NativeMessagingHosts"),
+                               {"allowed_origins": [f"chrome-extension://{EXTENSION_ID}/"]})
+        options = webdriver.ChromeOptions()
+        options.binary_location = "/usr/bin/chromium"
+        for arg in [f"--user-data-dir={profile}", f"--load-extension={EXTENSION}",
+                    "--disable-features=DisableLoadExtensionCommandLineSwitch",
+                    "--no-first-run", "--no-default-browser-check", "--window-size=1200,950",
+                    "--window-position=0,0", "--disable-gpu"]:
+            options.add_argument(arg)
+        if os.geteuid() == 0:
+            options.add_argument("--no-sandbox")
+        # chromedriver would otherwise turn extensions off.
+        options.add_experimental_option("excludeSwitches", ["disable-extensions"])
+        cls.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        cls.addClassCleanup(cls.driver.quit)
+        cls.driver.set_page_load_timeout(WAIT)
+        cls.page_window = cls.driver.current_window_handle
+
+    # --- helpers --------------------------------------------------------------------------
+
+    def fills_asked(self):
+        return len([r for r in host_requests(self.state) if r.get("type") == "fields"])
+
+    def open_page(self, page):
+        self.driver.switch_to.window(self.page_window)
+        self.driver.get(self.server.url(page))
+        wait_for(lambda: self.driver.execute_script("return document.readyState") == "complete")
+
+    def value(self, css):
+        return self.driver.execute_script(
+            "const el = document.querySelector(arguments[0]);"
+            "return el.isContentEditable ? el.innerText : el.value;", css)
+
+    def command(self):
+        """The user's action: the extension's keyboard command in the browser window."""
+        before = self.fills_asked()
+        self.driver.switch_to.window(self.page_window)
+        type_command(self.driver.title)
+        wait_for(lambda: self.fills_asked() > before, what="the extension to ask for the fields")
+
+    def popup(self, ready="document.getElementById('status').textContent"):
+        """The popup page, as a tab of its own showing the last fill, once the script
+        expression ready holds (the fill's report may be stored a little after the page is
+        filled: the popup shows it once it is opened again)."""
+        self.driver.switch_to.new_window("tab")
+        url = f"chrome-extension://{EXTENSION_ID}/popup.html?tab=last"
+
+        def shown():
+            self.driver.get(url)
+            return wait_for(lambda: self.driver.execute_script(
+                "return document.getElementById('status').textContent"), what="the popup") and \
+                self.driver.execute_script("return !!(" + ready + ")")
+        wait_for(shown, what="the popup's report: " + ready)
+        return self.driver.current_window_handle
+
+    def close_popup(self):
+        self.driver.close()
+        self.driver.switch_to.window(self.page_window)
+
+    def submit(self, page, count=1):
+        self.driver.find_element(By.ID, "send").click()
+        form = self.server.wait_submitted(page, count, WAIT)
+        self.assertIsNotNone(form, f"{page} posted nothing")
+        return form
+
+    # --- the tests ------------------------------------------------------------------------
+
+    def test_loads_as_a_user_loads_it(self):
+        # Chromium takes the manifest that also names Firefox's background scripts without a
+        # warning, gives the id that the host manifests allow, and binds the command.
+        self.driver.switch_to.new_window("tab")
+        self.driver.get("chrome://extensions")
+        infos = self.driver.execute_async_script(
+            "const done = arguments[0];"
+            "chrome.developerPrivate.getExtensionsInfo({includeDisabled: true}, done);")
+        self.close_popup()
+        ours = [i for i in infos if i["id"] == EXTENSION_ID]
+        self.assertEqual(len(ours), 1, [i["id"] for i in infos])
+        self.assertEqual(ours[0]["state"], "ENABLED")
+        self.assertEqual(ours[0]["installWarnings"], [])
+        self.assertEqual(ours[0]["manifestErrors"], [])
+        commands = {c["name"]: c["keybinding"] for c in ours[0]["commands"]}
+        self.assertEqual(commands["fill-form"], "Alt+Shift+Q")
+        permissions = ours[0]["permissions"]
+        self.assertEqual(permissions["runtimeHostPermissions"]["hosts"], [])
+
+    def test_table_form(self):
+        self.open_page("table")
+        # Nothing happens on page load: no field is filled and the host is never asked.
+        asked = self.fills_asked()
+        self.assertEqual(self.value("[name=f1]"), "")
+        self.command()
+        wait_for(lambda: self.value("[name=f1]"), what="the fill")
+        # The focus is where the user left it: nowhere.
+        self.assertEqual(self.driver.execute_script("return document.activeElement.tagName"),
+                         "BODY")
+        self.assertIn("dashed", self.driver.execute_script(
+            "return document.querySelector('[name=f7]').style.outline"))
+        self.assertIn("solid", self.driver.execute_script(
+            "return document.querySelector('[name=f1]').style.outline"))
+        form = self.submit("table")
+        self.assertEqual(form, {
+            "f1": PAD["Program_Name"], "f2": PAD["Program_Version"], "f3": "2024-07-04",
+            "f4": PAD["Company_Name"], "f5": PAD["Author_Email"],
+            "f6": PAD["Company_WebSite_URL"],
+            # Longer than its maxlength of 80: filled whole, not cut.
+            "f7": PAD["Char_Desc_80"], "f8": crlf(PAD["Char_Desc_2000"]),
+            "f9": PAD["Keywords"], "f10": "disk", "f11": PAD["Primary_Download_URL"],
+            "f12": PAD["File_Size_Bytes"], "f13": "", "lic": "sw", "os": ["win11", "linux"],
+        })
+        self.assertGreater(len(PAD["Char_Desc_80"]), 80)
+        self.assertEqual(self.fills_asked(), asked + 1)
+
+        # The popup lists the control over its limit, with the shorter description that
+        # fits, and the one left as it was.
+        self.driver.back()
+        self.popup("document.querySelector('#over li[data-key=f7]')")
+        over = self.driver.find_element(By.CSS_SELECTOR, "#over li[data-key=f7]")
+        self.assertIn("80 allowed", over.text)
+        self.assertEqual(over.find_element(By.CSS_SELECTOR, "button").text, "Use Char_Desc_45")
+        self.assertEqual(self.driver.find_element(
+            By.CSS_SELECTOR, "#filled tr[data-key='os=win10'] td:last-child").text, "cleared")
+        left = self.driver.find_elements(By.CSS_SELECTOR, "#left tr")
+        self.assertEqual([row.get_attribute("data-key") for row in left], ["f13"])
+        # Taking the offer puts the shorter text in, and the site remembers it.
+        over.find_element(By.CSS_SELECTOR, "button").click()
+        wait_for(lambda: not self.driver.find_elements(By.CSS_SELECTOR, "#over li[data-key=f7]"),
+                 what="the popup to take the offer")
+        self.close_popup()
+        self.assertEqual(self.value("[name=f7]"), PAD["Char_Desc_45"])
+        with open(os.path.join(self.state, "matches.json"), encoding="utf-8") as f:
+            self.assertEqual(json.load(f)["127.0.0.1"]["f7"], "Char_Desc_45")
+        # The quiet mark stays until the user edits the control.
+        keywords = self.driver.find_element(By.CSS_SELECTOR, "[name=f9]")
+        outline = "return document.querySelector('[name=f9]').style.outline"
+        self.assertIn("solid", self.driver.execute_script(outline))
+        keywords.send_keys("x")
+        self.assertEqual(self.driver.execute_script(outline), "")
+        self.assertEqual(self.value("[name=f9]"), PAD["Keywords"] + "x")
+
+    def test_german_form_and_a_learned_match(self):
+        self.open_page("de")
+        self.command()
+        wait_for(lambda: self.value("#a"), what="the fill")
+        self.assertEqual(self.value("#m"), "")
+        self.assertEqual(self.value("#n"), "")
+        # The user tells the popup that the "Produkt-Kürzel" gets the version.
+        self.popup("document.querySelector('#left tr[data-key=kuerzel]')")
+        Select(self.driver.find_element(By.CSS_SELECTOR, "#left tr[data-key=kuerzel] select")) \
+            .select_by_value("Program_Version")
+        wait_for(lambda: os.path.exists(os.path.join(self.state, "matches.json")),
+                 what="the host to store the match")
+        with open(os.path.join(self.state, "matches.json"), encoding="utf-8") as f:
+            self.assertEqual(json.load(f), {"127.0.0.1": {"kuerzel": "Program_Version"}})
+        self.close_popup()
+        # After a reload the next fill uses it.
+        self.driver.refresh()
+        wait_for(lambda: self.driver.execute_script("return document.readyState") == "complete")
+        self.assertEqual(self.value("#m"), "")
+        self.command()
+        wait_for(lambda: self.value("#a"), what="the second fill")
+        form = self.submit("de")
+        self.assertEqual(form, {
+            "produkt_titel": PAD["Program_Name"], "b": PAD["Program_Version"],
+            "c": PAD["Company_Name"], "d": PAD["Author_Email"], "e": PAD["Company_WebSite_URL"],
+            "g": PAD["Char_Desc_250"], "h": crlf(PAD["Char_Desc_2000"]), "i": PAD["Keywords"],
+            "j": "2", "k": "test", "l": PAD["Primary_Download_URL"],
+            "kuerzel": PAD["Program_Version"], "n": "",
+        })
+
+    def test_page_that_keeps_its_own_state(self):
+        self.open_page("app")
+        self.command()
+        wait_for(lambda: self.value("[data-k=name]"), what="the fill")
+        form = self.submit("app")
+        self.assertEqual(form, {
+            "name": PAD["Program_Name"], "version": PAD["Program_Version"],
+            "developer": PAD["Company_Name"], "homepage": PAD["Company_WebSite_URL"],
+            "tags": PAD["Keywords"], "description": PAD["Char_Desc_2000"],
+        })
+
+    def test_no_file_loaded(self):
+        self.open_page("update")
+        with HostAnswers(self.state, NO_FILE):
+            self.command()
+            self.popup("document.getElementById('status').textContent == %s"
+                       % json.dumps(NO_FILE["error"]))
+            self.assertEqual(self.driver.find_element(By.ID, "status").text, NO_FILE["error"])
+            self.assertFalse(self.driver.find_element(By.ID, "result").is_displayed())
+            self.close_popup()
+        self.assertEqual(self.value("[name=title]"), "Quillet Old")
+
+    def test_update_form_replaces_old_values(self):
+        self.open_page("update")
+        self.assertEqual(self.value("[name=title]"), "Quillet Old")
+        self.command()
+        wait_for(lambda: self.value("[name=title]") != "Quillet Old", what="the fill")
+        # The user types into a filled control; the popup's Fill puts the PAD text back.
+        self.driver.find_element(By.CSS_SELECTOR, "[name=version]").send_keys("-beta")
+        self.popup("document.querySelector('#filled tr[data-key=title]')")
+        asked = self.fills_asked()
+        self.driver.find_element(By.ID, "fill").click()
+        wait_for(lambda: self.fills_asked() > asked, what="the popup's fill")
+        wait_for(lambda: "fields filled" in self.driver.find_element(By.ID, "status").text,
+                 what="the popup's report")
+        self.close_popup()
+        self.assertEqual(self.value("[name=version]"), PAD["Program_Version"])
+        form = self.submit("update")
+        self.assertEqual(form, {
+            "title": PAD["Program_Name"], "version": PAD["Program_Version"],
+            "description": crlf(PAD["Char_Desc_2000"]), "rich": PAD["Char_Desc_80"],
+        })
+
+
+if __name__ == "__main__":
+    EXTENSION = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
