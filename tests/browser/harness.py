@@ -21,6 +21,37 @@ def crlf(text):
     return text.replace("\r\n", "\n").replace("\n", "\r\n")
 
 
+# What each form of catalogforms.py posts after one fill, in either browser.
+POSTED = {
+    "table": {
+        "f1": PAD["Program_Name"], "f2": PAD["Program_Version"], "f3": "2024-07-04",
+        "f4": PAD["Company_Name"], "f5": PAD["Author_Email"],
+        "f6": PAD["Company_WebSite_URL"],
+        # Longer than its maxlength of 80: filled whole, not cut.
+        "f7": PAD["Char_Desc_80"], "f8": crlf(PAD["Char_Desc_2000"]),
+        "f9": PAD["Keywords"], "f10": "disk", "f11": PAD["Primary_Download_URL"],
+        "f12": PAD["File_Size_Bytes"], "f13": "", "lic": "sw", "os": ["win11", "linux"],
+    },
+    # With the user's match of "kuerzel" to the version.
+    "de": {
+        "produkt_titel": PAD["Program_Name"], "b": PAD["Program_Version"],
+        "c": PAD["Company_Name"], "d": PAD["Author_Email"], "e": PAD["Company_WebSite_URL"],
+        "g": PAD["Char_Desc_250"], "h": crlf(PAD["Char_Desc_2000"]), "i": PAD["Keywords"],
+        "j": "2", "k": "test", "l": PAD["Primary_Download_URL"],
+        "kuerzel": PAD["Program_Version"], "n": "",
+    },
+    "app": {
+        "name": PAD["Program_Name"], "version": PAD["Program_Version"],
+        "developer": PAD["Company_Name"], "homepage": PAD["Company_WebSite_URL"],
+        "tags": PAD["Keywords"], "description": PAD["Char_Desc_2000"],
+    },
+    "update": {
+        "title": PAD["Program_Name"], "version": PAD["Program_Version"],
+        "description": crlf(PAD["Char_Desc_2000"]), "rich": PAD["Char_Desc_80"],
+    },
+}
+
+
 def wait_for(condition, timeout=WAIT, what="a condition"):
     deadline = time.monotonic() + timeout
     while True:

@@ -24,8 +24,8 @@ from selenium.webdriver.support.ui import Select
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import catalogforms  # noqa: E402
 from harness import (  # noqa: E402
-    NO_FILE, PAD, WAIT, Display, HostAnswers, crlf, host_requests, remove_folder, type_command,
-    wait_for, write_host)
+    NO_FILE, PAD, POSTED, WAIT, Display, HostAnswers, host_requests, remove_folder,
+    type_command, wait_for, write_host)
 
 EXTENSION = None
 EXTENSION_ID = "nilnchcinhiicelpopihlghdcphpcafh"
@@ -145,15 +145,7 @@ class ChromiumExtension(unittest.TestCase):
         self.assertIn("solid", self.driver.execute_script(
             "return document.querySelector('[name=f1]').style.outline"))
         form = self.submit("table")
-        self.assertEqual(form, {
-            "f1": PAD["Program_Name"], "f2": PAD["Program_Version"], "f3": "2024-07-04",
-            "f4": PAD["Company_Name"], "f5": PAD["Author_Email"],
-            "f6": PAD["Company_WebSite_URL"],
-            # Longer than its maxlength of 80: filled whole, not cut.
-            "f7": PAD["Char_Desc_80"], "f8": crlf(PAD["Char_Desc_2000"]),
-            "f9": PAD["Keywords"], "f10": "disk", "f11": PAD["Primary_Download_URL"],
-            "f12": PAD["File_Size_Bytes"], "f13": "", "lic": "sw", "os": ["win11", "linux"],
-        })
+        self.assertEqual(form, POSTED["table"])
         self.assertGreater(len(PAD["Char_Desc_80"]), 80)
         self.assertEqual(self.fills_asked(), asked + 1)
 
@@ -206,24 +198,14 @@ class ChromiumExtension(unittest.TestCase):
         self.command()
         wait_for(lambda: self.value("#a"), what="the second fill")
         form = self.submit("de")
-        self.assertEqual(form, {
-            "produkt_titel": PAD["Program_Name"], "b": PAD["Program_Version"],
-            "c": PAD["Company_Name"], "d": PAD["Author_Email"], "e": PAD["Company_WebSite_URL"],
-            "g": PAD["Char_Desc_250"], "h": crlf(PAD["Char_Desc_2000"]), "i": PAD["Keywords"],
-            "j": "2", "k": "test", "l": PAD["Primary_Download_URL"],
-            "kuerzel": PAD["Program_Version"], "n": "",
-        })
+        self.assertEqual(form, POSTED["de"])
 
     def test_page_that_keeps_its_own_state(self):
         self.open_page("app")
         self.command()
         wait_for(lambda: self.value("[data-k=name]"), what="the fill")
         form = self.submit("app")
-        self.assertEqual(form, {
-            "name": PAD["Program_Name"], "version": PAD["Program_Version"],
-            "developer": PAD["Company_Name"], "homepage": PAD["Company_WebSite_URL"],
-            "tags": PAD["Keywords"], "description": PAD["Char_Desc_2000"],
-        })
+        self.assertEqual(form, POSTED["app"])
 
     def test_no_file_loaded(self):
         self.open_page("update")
@@ -252,10 +234,7 @@ class ChromiumExtension(unittest.TestCase):
         self.close_popup()
         self.assertEqual(self.value("[name=version]"), PAD["Program_Version"])
         form = self.submit("update")
-        self.assertEqual(form, {
-            "title": PAD["Program_Name"], "version": PAD["Program_Version"],
-            "description": crlf(PAD["Char_Desc_2000"]), "rich": PAD["Char_Desc_80"],
-        })
+        self.assertEqual(form, POSTED["update"])
 
 
 if __name__ == "__main__":
