@@ -4,6 +4,8 @@
 #include "bars/frmclipboardtext.h"
 #include "bars/fillmenu.h"
 #include "bars/frmlocalpads.h"
+#include "host/hostfields.h"
+#include "platform/files.h"
 #include "rules/commands.h"
 #include "platform/appinfo.h"
 #include "platform/desktop.h"
@@ -18,6 +20,7 @@
 #include <QCursor>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMenu>
@@ -62,7 +65,8 @@ QuilletApp::QuilletApp(Desktop &desktop, Clipboard &clipboard, FileWatcher &watc
           },
           [this](const SettingsSaver::Rows &rows) {
               return Settings::writeRows(rows, settingsPath());
-          })
+          }),
+      m_fieldsServer([this] { return fieldsAnswer(); })
 {
     SignalPipe *signalPipe = termination ? termination : new SignalPipe(this);
     connect(signalPipe, &SignalPipe::terminationRequested, this, &QuilletApp::closeProgram);
@@ -134,6 +138,9 @@ void QuilletApp::start()
     const QByteArray lastFile = fill.lastPadFile;
     m_filler->begin(std::move(fill));
     m_padBar->reopenPad(lastFile);
+    // The browser extension's host asks from here on; without the socket it answers from
+    // the settings, as when Quillet is not running.
+    m_fieldsServer.listen(FieldsSocket::path(m_desktop.fileLocations().settingsFolder));
     showFillState();
     showPadBar();
     m_saver.begin();
@@ -189,6 +196,7 @@ void QuilletApp::connectFiller()
     // save, the next save (at the latest the closing) takes it along.
     connect(bar, &FrmLocalPADs::padLoaded, this, [this](const QString &path) {
         m_filler->settings().lastPadFile = QFile::encodeName(QFileInfo(path).fileName());
+        m_loadedName = Files::shownName(m_filler->settings().lastPadFile);
         m_filler->padLoaded(path);
     });
     bar->setFormRule([filler](bool shift) { return filler->clickForm(shift); });
@@ -297,6 +305,13 @@ void QuilletApp::padMouseDown(int button, double x, double y)
         return;
     const QPoint at = QCursor::pos();
     execContextMenu(m_padBar->mnuContextMenu(), at);
+}
+
+QByteArray QuilletApp::fieldsAnswer() const
+{
+    const QJsonObject answer =
+        m_loadedName.isEmpty() ? HostFields::noFileReply() : HostFields::reply(m_pad, m_loadedName);
+    return QJsonDocument(answer).toJson(QJsonDocument::Compact);
 }
 
 void QuilletApp::execContextMenu(QMenu *menu, const QPoint &at)
