@@ -4,6 +4,7 @@
 #include "bars/frmclipboardtext.h"
 #include "bars/fillmenu.h"
 #include "bars/frmlocalpads.h"
+#include "host/browsersetup.h"
 #include "host/hostfields.h"
 #include "platform/files.h"
 #include "rules/commands.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -179,6 +181,7 @@ void QuilletApp::connectPadBar()
             runThenNoteChange(&BarPlacement::toggleDock));
     connect(bar->mnuOpenLocalPADs(), &QAction::triggered, this,
             [this] { Commands::openLocalPadsFolder(m_desktop); });
+    connect(bar->mnuSetUpBrowsers(), &QAction::triggered, this, &QuilletApp::setUpBrowsers);
     connect(bar->mnuHelp(), &QAction::triggered, this, [this] { Commands::help(m_desktop); });
     connect(bar->mnuAbout(), &QAction::triggered, this, [this] { Commands::about(m_desktop); });
     connect(bar->mnuVisitWebsite(), &QAction::triggered, this,
@@ -312,6 +315,30 @@ QByteArray QuilletApp::fieldsAnswer() const
     const QJsonObject answer =
         m_loadedName.isEmpty() ? HostFields::noFileReply() : HostFields::reply(m_pad, m_loadedName);
     return QJsonDocument(answer).toJson(QJsonDocument::Compact);
+}
+
+void QuilletApp::setUpBrowsers()
+{
+    const FileLocations::Inputs inputs = FileLocations::systemInputs();
+    QStringList written;
+    QString error;
+    const QString title = QStringLiteral("Set Up Browsers");
+    if (!BrowserSetup::writeUserManifests(FileLocations::programPath(),
+                                          FileLocations::configBase(inputs),
+                                          QFile::decodeName(inputs.home), &written, &error)) {
+        m_desktop.messageBox(QStringLiteral("Quillet could not set up the browsers: ") + error +
+                                 u'.',
+                             MessageStyle::Critical, title);
+        return;
+    }
+    // The extension as a package installs it beside the program's prefix, else the
+    // repository's own folder that this build came from.
+    QString extension =
+        m_desktop.fileLocations().programFolder + QStringLiteral("/../share/webext/quillet");
+    if (m_desktop.fileKind(extension) != FileKind::Folder)
+        extension = QStringLiteral(QUILLET_EXTENSION_SOURCE);
+    m_desktop.messageBox(BrowserSetup::setUpMessage(written, QDir::cleanPath(extension)),
+                         MessageStyle::Plain, title);
 }
 
 void QuilletApp::execContextMenu(QMenu *menu, const QPoint &at)

@@ -112,6 +112,8 @@ private:
     void onCommitDataRequest(QSessionManager &manager);
     // What the browser extension's host is told: the loaded file's fields, from memory.
     QByteArray fieldsAnswer() const;
+    // Writes the user's host manifests for the browsers and says how to load the extension.
+    void setUpBrowsers();
     static void watchMessages(QtMsgType type, const QMessageLogContext &context,
                               const QString &message);
 
