@@ -24,7 +24,7 @@ namespace {
 constexpr int PeerTimeoutMs = 5000;
 // The running Quillet's answer is at most a little above the browser's 1 MB; anything
 // much larger is no answer of ours.
-constexpr qsizetype MaxAnswerBytes = 16 * 1024 * 1024;
+constexpr qsizetype MaxAnswerBytes = qsizetype(16) << 20;
 
 } // namespace
 

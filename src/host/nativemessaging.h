@@ -12,10 +12,10 @@
 namespace NativeMessaging {
 
 // Browsers refuse a message to the extension above 1 MB.
-inline constexpr qsizetype MaxReplyBytes = 1024 * 1024;
+inline constexpr qsizetype MaxReplyBytes = qsizetype(1024) * 1024;
 // Requests are a few short strings; a longer one is refused unread, so that a broken or
 // hostile sender cannot make the host hold gigabytes.
-inline constexpr qsizetype MaxRequestBytes = 64 * 1024;
+inline constexpr qsizetype MaxRequestBytes = qsizetype(64) * 1024;
 inline constexpr qsizetype HeaderBytes = 4;
 
 // json with its length before it. json must not be longer than MaxReplyBytes.
