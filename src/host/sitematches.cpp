@@ -7,10 +7,11 @@
 
 namespace {
 
-// Blanks that the reader trims from keys and values, as a person may write "key = value".
+// Blanks that the reader trims from keys and values, as a person may write "key = value";
+// and the CRs of a file that an editor gave line ends of its own.
 bool isBlank(char c)
 {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\r';
 }
 
 QByteArrayView trimmedBlanks(QByteArrayView text)
@@ -85,8 +86,6 @@ AllMatches parse(QByteArrayView text)
             end = text.size();
         QByteArrayView line = text.first(end);
         text = end < text.size() ? text.sliced(end + 1) : QByteArrayView();
-        if (line.endsWith('\r'))
-            line.chop(1);
         line = trimmedBlanks(line);
         if (line.isEmpty() || line.front() == ';' || line.front() == '#')
             continue;

@@ -81,12 +81,14 @@ private slots:
                                 "no equals sign\r\n"
                                 "label:Version=Program_Version\r\n"
                                 "name=Company_Name\r\n"
+                                "extra = Keywords \r\r\n"
                                 "[bad site!]\n"
                                 "x=Program_Name\n"
                                 "[other.example]\n"
                                 "skip=\n";
         SiteMatches::AllMatches expected;
         expected[u"example.org"_s] = {{u"name"_s, u"Company_Name"_s},
+                                      {u"extra"_s, u"Keywords"_s},
                                       {u"label:Version"_s, u"Program_Version"_s}};
         expected[u"other.example"_s] = {{u"skip"_s, QString()}};
         QCOMPARE(SiteMatches::parse(text), expected);
