@@ -37,7 +37,7 @@ QList<Message> MessageReader::feed(QByteArrayView bytes)
                 break;
             std::memcpy(&m_length, m_header.constData(), sizeof m_length);
             m_header.clear();
-            if (m_length > MaxRequestBytes) {
+            if (m_length > m_maxRequestBytes) {
                 found.append(Message{Message::Kind::TooLong, QByteArray(), m_length});
                 m_skip = m_length;
                 continue;
@@ -70,7 +70,7 @@ std::optional<Message> MessageReader::end()
         cut = Message{Message::Kind::Truncated, QByteArray(), 0};
     else if (m_inBody)
         cut = Message{Message::Kind::Truncated, QByteArray(), m_length};
-    *this = MessageReader();
+    *this = MessageReader(m_maxRequestBytes);
     return cut;
 }
 

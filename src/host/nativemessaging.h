@@ -26,7 +26,7 @@ struct Message
 {
     enum class Kind {
         Request,   // a whole message: json holds its bytes
-        TooLong,   // its length is past MaxRequestBytes: its bytes are skipped unread
+        TooLong,   // its length is past the reader's limit: its bytes are skipped unread
         Truncated, // the input ended inside it
     };
     Kind kind = Kind::Request;
@@ -40,6 +40,11 @@ struct Message
 class MessageReader
 {
 public:
+    // Refuses messages longer than maxRequestBytes.
+    explicit MessageReader(qsizetype maxRequestBytes = MaxRequestBytes)
+        : m_maxRequestBytes(maxRequestBytes)
+    {}
+
     // Takes the next bytes of the stream; answers the messages that they complete, in order.
     // A message that is too long is reported as soon as its header is read, so that its
     // answer need not wait for the bytes it skips.
@@ -51,6 +56,7 @@ public:
     bool midMessage() const;
 
 private:
+    qsizetype m_maxRequestBytes;
     QByteArray m_header;
     QByteArray m_body;
     quint32 m_length = 0;

@@ -5,7 +5,9 @@
 // answer is one the browser can read: a frame of at most 1 MB, holding a JSON object whose
 // "ok" is a Boolean and whose refusal has a sentence.
 //
-// Input: one byte that sets the size of the pieces (1 to 256), then the stream.
+// Input: one byte that sets the size of the pieces (1 to 256), one that sets a limit for a
+// second reader (0 to 255 bytes, so that refused messages are also skipped whole within an
+// input of a few kilobytes), then the stream.
 #include "host/hostrequests.h"
 #include "host/nativemessaging.h"
 
@@ -23,7 +25,7 @@ using NativeMessaging::Message;
 
 namespace {
 
-QList<Message> reference(QByteArrayView stream)
+QList<Message> reference(QByteArrayView stream, qsizetype limit)
 {
     QList<Message> messages;
     while (!stream.isEmpty()) {
@@ -32,7 +34,7 @@ QList<Message> reference(QByteArrayView stream)
         quint32 length = 0;
         std::memcpy(&length, stream.data(), 4);
         stream = stream.sliced(4);
-        if (length > NativeMessaging::MaxRequestBytes) {
+        if (length > limit) {
             messages << Message{Message::Kind::TooLong, {}, length};
             stream = stream.sliced(std::min<qsizetype>(length, stream.size()));
         } else if (stream.size() < qsizetype(length)) {
@@ -49,19 +51,25 @@ QList<Message> reference(QByteArrayView stream)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size == 0)
+    if (size < 2)
         return 0;
     const qsizetype piece = qsizetype(data[0]) + 1;
-    const QByteArrayView stream(reinterpret_cast<const char *>(data) + 1, qsizetype(size) - 1);
+    const qsizetype smallLimit = data[1];
+    const QByteArrayView stream(reinterpret_cast<const char *>(data) + 2, qsizetype(size) - 2);
 
-    NativeMessaging::MessageReader reader;
-    QList<Message> found;
-    for (qsizetype at = 0; at < stream.size(); at += piece)
-        found += reader.feed(stream.sliced(at, std::min(piece, stream.size() - at)));
-    if (const std::optional<Message> cut = reader.end())
-        found.append(*cut);
-    check(found == reference(stream));
-    check(!reader.midMessage());
+    const auto read = [&](qsizetype limit) {
+        NativeMessaging::MessageReader reader(limit);
+        QList<Message> found;
+        for (qsizetype at = 0; at < stream.size(); at += piece)
+            found += reader.feed(stream.sliced(at, std::min(piece, stream.size() - at)));
+        if (const std::optional<Message> cut = reader.end())
+            found.append(*cut);
+        check(!reader.midMessage());
+        check(found == reference(stream, limit));
+        return found;
+    };
+    read(smallLimit);
+    const QList<Message> found = read(NativeMessaging::MaxRequestBytes);
 
     // The answers, with nothing stored: a setMatch that gets that far fails to save.
     HostRequests::Context context;
