@@ -4,8 +4,12 @@
 #include "platform/files.h"
 
 #include <QList>
+#include <QLockFile>
 
 namespace {
+
+// How long a host waits for another that is storing a match: a save takes milliseconds.
+constexpr int LockTimeoutMs = 5000;
 
 // Blanks that the reader trims from keys and values, as a person may write "key = value";
 // and the CRs of a file that an editor gave line ends of its own.
@@ -131,6 +135,13 @@ Matches read(const QString &path, const QString &site)
 bool store(const QString &path, const QString &site, const QString &control, const QString &field,
            QString *error)
 {
+    // Chromium starts a host for each message: two matches learned at once come from two
+    // processes, and each must read the file after the other's write, or one is lost.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (!lock.tryLock(LockTimeoutMs)) {
+        *error = QStringLiteral("another Quillet holds ") + path;
+        return false;
+    }
     const ReadResult file = Files::readWholeFile(path);
     if (!file.ok() && file.failure != ReadFailure::NotFound) {
         *error = QStringLiteral("Quillet could not read ") + path + u'.';

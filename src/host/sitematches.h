@@ -48,7 +48,8 @@ QString unescapeKey(QStringView written);
 // The matches of site in the file at path; none when the file is missing or unreadable.
 Matches read(const QString &path, const QString &site);
 // Stores control=field for site in the file at path, by Files::saveFile; the other lines
-// stay. False, with error set, when the file could not be read or written.
+// stay. Hosts that store at once take turns (a lock file beside it). False, with error
+// set, when the file could not be read or written, or stayed locked.
 bool store(const QString &path, const QString &site, const QString &control, const QString &field,
            QString *error);
 

@@ -116,6 +116,21 @@ matches="$E2E_PROG/Site Matches.ini"
     fail "Site Matches.ini holds: $(cat "$matches")"
 note "setMatch kept in $(basename "$matches")"
 
+# Chromium starts a host for each message: matches learned at once are all kept.
+racers=()
+for i in $(seq 1 10); do
+    ask "[{\"type\":\"setMatch\",\"site\":\"race.example\",\"control\":\"c$i\",\"field\":\"Keywords\"}]" \
+        >/dev/null &
+    racers+=($!)
+done
+for racer in "${racers[@]}"; do
+    wait "$racer" || fail "a host storing a match at the same time as others failed"
+done
+replies=$(ask '[{"type":"matches","site":"race.example"}]')
+expect "$replies" 0 'len(r["matches"])' 10 \
+    "matches stored at once"
+note "ten hosts storing at once kept every match"
+
 # Nothing loaded and Quillet not running: the refusal, with the notice.
 printf '[Fill]\nPasteOnClick=True\n' >"$E2E_INI"
 replies=$(ask "$fields")
