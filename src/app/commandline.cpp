@@ -137,11 +137,26 @@ bool isSpelledRight(const QString &argument, const QString &name)
     return !argument.contains(u'=') || QtInlineOptions.contains(name);
 }
 
+// How a browser starts the native messaging host: the host manifest's "path" cannot name
+// arguments, so the caller it passes is what tells the host mode from a user's command.
+bool isBrowserCall(const QStringList &arguments)
+{
+    if (!arguments.isEmpty() && arguments.first().startsWith(QLatin1String("chrome-extension://")))
+        return true;
+    return arguments.size() == 2 && arguments.first().startsWith(u'/') &&
+           arguments.first().endsWith(QLatin1String(".json")) && !arguments.at(1).isEmpty() &&
+           !arguments.at(1).startsWith(u'-');
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const QStringList &arguments)
 {
     CommandLine line;
+    if (isBrowserCall(arguments)) {
+        line.action = CommandLine::Action::NativeHost;
+        return line;
+    }
     bool autostartGiven = false;
     OptionReader reader;
     for (qsizetype i = 0; i < arguments.size(); ++i) {

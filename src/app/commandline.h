@@ -9,11 +9,12 @@
 struct CommandLine
 {
     enum class Action {
-        Run,       // start the bars
-        Help,      // print the usage and exit 0
-        Version,   // print the version and exit 0
-        Autostart, // add or remove the user's autostart entry and exit
-        Error,     // print error and exit 2
+        Run,        // start the bars
+        Help,       // print the usage and exit 0
+        Version,    // print the version and exit 0
+        Autostart,  // add or remove the user's autostart entry and exit
+        NativeHost, // a browser started the program as its extension's native messaging host
+        Error,      // print error and exit 2
     };
 
     Action action = Action::Run;
@@ -28,7 +29,10 @@ struct CommandLine
 // Reads arguments (without the program's name) with QCommandLineParser, which knows
 // Quillet's options and Qt's own (-platform, -display, -style, -geometry and the others,
 // with one dash or two), so that Qt's are let through for QApplication with their values.
-// The first of Help, Version or an error wins.
+// The first of Help, Version or an error wins. A browser starting its native messaging
+// host passes no options of ours but its caller: Chromium the extension's origin
+// ("chrome-extension://ID/", maybe followed by options of its own), Firefox the host
+// manifest's absolute path and the extension's id. Either makes Action::NativeHost.
 CommandLine parseCommandLine(const QStringList &arguments);
 
 // The text of --help and of --version, each ending with a line break.

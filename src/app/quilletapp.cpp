@@ -4,6 +4,9 @@
 #include "bars/frmclipboardtext.h"
 #include "bars/fillmenu.h"
 #include "bars/frmlocalpads.h"
+#include "host/browsersetup.h"
+#include "host/hostfields.h"
+#include "platform/files.h"
 #include "rules/commands.h"
 #include "platform/appinfo.h"
 #include "platform/desktop.h"
@@ -17,7 +20,9 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMenu>
@@ -62,7 +67,8 @@ QuilletApp::QuilletApp(Desktop &desktop, Clipboard &clipboard, FileWatcher &watc
           },
           [this](const SettingsSaver::Rows &rows) {
               return Settings::writeRows(rows, settingsPath());
-          })
+          }),
+      m_fieldsServer([this] { return fieldsAnswer(); })
 {
     SignalPipe *signalPipe = termination ? termination : new SignalPipe(this);
     connect(signalPipe, &SignalPipe::terminationRequested, this, &QuilletApp::closeProgram);
@@ -134,6 +140,9 @@ void QuilletApp::start()
     const QByteArray lastFile = fill.lastPadFile;
     m_filler->begin(std::move(fill));
     m_padBar->reopenPad(lastFile);
+    // The browser extension's host asks from here on; without the socket it answers from
+    // the settings, as when Quillet is not running.
+    m_fieldsServer.listen(FieldsSocket::path(m_desktop.fileLocations().settingsFolder));
     m_padBar->fillMenu()->showSettings();
     showPadBar();
     m_saver.begin();
@@ -172,6 +181,7 @@ void QuilletApp::connectPadBar()
             runThenNoteChange(&BarPlacement::toggleDock));
     connect(bar->mnuOpenLocalPADs(), &QAction::triggered, this,
             [this] { Commands::openLocalPadsFolder(m_desktop); });
+    connect(bar->mnuSetUpBrowsers(), &QAction::triggered, this, &QuilletApp::setUpBrowsers);
     connect(bar->mnuHelp(), &QAction::triggered, this, [this] { Commands::help(m_desktop); });
     connect(bar->mnuAbout(), &QAction::triggered, this, [this] { Commands::about(m_desktop); });
     connect(bar->mnuVisitWebsite(), &QAction::triggered, this,
@@ -189,6 +199,7 @@ void QuilletApp::connectFiller()
     // save, the next save (at the latest the closing) takes it along.
     connect(bar, &FrmLocalPADs::padLoaded, this, [this](const QString &path) {
         m_filler->settings().lastPadFile = QFile::encodeName(QFileInfo(path).fileName());
+        m_loadedName = Files::shownName(m_filler->settings().lastPadFile);
         m_filler->padLoaded(path);
     });
     bar->setFormRule([filler](bool shift) { return filler->clickForm(shift); });
@@ -250,6 +261,37 @@ void QuilletApp::padMouseDown(int button, double x, double y)
         return;
     const QPoint at = QCursor::pos();
     execContextMenu(m_padBar->mnuContextMenu(), at);
+}
+
+QByteArray QuilletApp::fieldsAnswer() const
+{
+    const QJsonObject answer =
+        m_loadedName.isEmpty() ? HostFields::noFileReply() : HostFields::reply(m_pad, m_loadedName);
+    return QJsonDocument(answer).toJson(QJsonDocument::Compact);
+}
+
+void QuilletApp::setUpBrowsers()
+{
+    const FileLocations::Inputs inputs = FileLocations::systemInputs();
+    QStringList written;
+    QString error;
+    const QString title = QStringLiteral("Set Up Browsers");
+    if (!BrowserSetup::writeUserManifests(FileLocations::programPath(),
+                                          FileLocations::configBase(inputs),
+                                          QFile::decodeName(inputs.home), &written, &error)) {
+        m_desktop.messageBox(QStringLiteral("Quillet could not set up the browsers: ") + error +
+                                 u'.',
+                             MessageStyle::Critical, title);
+        return;
+    }
+    // The extension as a package installs it beside the program's prefix, else the
+    // repository's own folder that this build came from.
+    QString extension =
+        m_desktop.fileLocations().programFolder + QStringLiteral("/../share/webext/quillet");
+    if (m_desktop.fileKind(extension) != FileKind::Folder)
+        extension = QStringLiteral(QUILLET_EXTENSION_SOURCE);
+    m_desktop.messageBox(BrowserSetup::setUpMessage(written, QDir::cleanPath(extension)),
+                         MessageStyle::Plain, title);
 }
 
 void QuilletApp::execContextMenu(QMenu *menu, const QPoint &at)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "fill/formfiller.h"
+#include "host/fieldsserver.h"
 #include "pad/localpads.h"
 #include "pad/padfields.h"
 #include "rules/barhost.h"
@@ -108,6 +109,10 @@ private:
     void padMouseDown(int button, double x, double y);
     void noteDragging();
     void onCommitDataRequest(QSessionManager &manager);
+    // What the browser extension's host is told: the loaded file's fields, from memory.
+    QByteArray fieldsAnswer() const;
+    // Writes the user's host manifests for the browsers and says how to load the extension.
+    void setUpBrowsers();
     static void watchMessages(QtMsgType type, const QMessageLogContext &context,
                               const QString &message);
 
@@ -122,5 +127,7 @@ private:
     std::unique_ptr<FrmClipboardText> m_clipBar;
     std::unique_ptr<Keyboard> m_noKeyboard; // when none was given
     std::unique_ptr<FormFiller> m_filler;
+    QString m_loadedName; // the loaded PAD file's name; empty before the first load
+    FieldsServer m_fieldsServer;
     bool m_closing = false;
 };

@@ -2,6 +2,7 @@
 #include "app/startup.h"
 
 #include "app/commandline.h"
+#include "host/nativehost.h"
 #include "platform/autostart.h"
 #include "platform/x11/display.h"
 
@@ -76,6 +77,13 @@ std::optional<int> runCommandLine(int argc, char **argv)
         return 2;
     case CommandLine::Action::Autostart:
         return setAutostart(line.autostart);
+    case CommandLine::Action::NativeHost: {
+        // Never a window: the browser's pipes are the host's whole world.
+        const std::optional<FileLocations> locations = prepareFileLocations();
+        if (!locations)
+            return 1;
+        return NativeHost::run(argc, argv, *locations);
+    }
     case CommandLine::Action::Run:
         break;
     }

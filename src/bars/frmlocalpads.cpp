@@ -203,6 +203,7 @@ void FrmLocalPADs::createMenu()
     m_mnuDescriptionLanguage->menuAction()->setObjectName(QStringLiteral("mnuDescriptionLanguage"));
     fillLanguageMenu();
     m_mnuContextMenu->addSeparator();
+    m_mnuSetUpBrowsers = add("mnuSetUpBrowsers", QStringLiteral("Set Up Browsers..."));
     m_mnuHelp = add("mnuHelp", QStringLiteral("Help"));
     m_mnuAbout = add("mnuAbout", QStringLiteral("About"));
     m_mnuContextMenu->addSeparator();

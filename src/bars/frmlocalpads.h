@@ -85,6 +85,8 @@ public:
     // "Description Language": the loaded file's languages in file order, the one in use
     // checked; disabled with no file or a file of one language.
     QMenu *mnuDescriptionLanguage() const { return m_mnuDescriptionLanguage; }
+    // "Set Up Browsers...": the browsers' host manifests for the extension.
+    QAction *mnuSetUpBrowsers() const { return m_mnuSetUpBrowsers; }
     QAction *mnuHelp() const { return m_mnuHelp; }
     QAction *mnuAbout() const { return m_mnuAbout; }
     QAction *mnuVisitWebsite() const { return m_mnuVisitWebsite; }
@@ -161,6 +163,7 @@ private:
     QAction *m_mnuDocked = nullptr;
     QAction *m_mnuOpenLocalPADs = nullptr;
     QMenu *m_mnuDescriptionLanguage = nullptr;
+    QAction *m_mnuSetUpBrowsers = nullptr;
     QAction *m_mnuHelp = nullptr;
     QAction *m_mnuAbout = nullptr;
     QAction *m_mnuVisitWebsite = nullptr;

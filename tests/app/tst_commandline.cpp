@@ -74,6 +74,33 @@ void TestCommandLine::parse_data()
                             << QStringLiteral("unexpected argument 'file.xml'") << none << none;
     row("a lone dash") << QStringList{QStringLiteral("-")} << Action::Error << false
                        << QStringLiteral("unexpected argument '-'") << none << none;
+    // A browser starting the native messaging host: Chromium passes the caller's origin (and
+    // on some systems an option of its own after it), Firefox the manifest's path and the
+    // extension's id.
+    row("Chromium's host call") << QStringList{QStringLiteral(
+                                       "chrome-extension://nilnchcinhiicelpopihlghdcphpcafh/")}
+                                << Action::NativeHost << false << none << none << none;
+    row("Chromium's host call with its window")
+        << QStringList{QStringLiteral("chrome-extension://abc/"),
+                       QStringLiteral("--parent-window=0")}
+        << Action::NativeHost << false << none << none << none;
+    row("Firefox's host call")
+        << QStringList{QStringLiteral(
+                           "/usr/lib/mozilla/native-messaging-hosts/org.example.quillet.json"),
+                       QStringLiteral("quillet@example.org")}
+        << Action::NativeHost << false << none << none << none;
+    row("a manifest path alone") << QStringList{QStringLiteral("/tmp/a.json")} << Action::Error
+                                 << false << QStringLiteral("unexpected argument '/tmp/a.json'")
+                                 << none << none;
+    row("a relative manifest path")
+        << QStringList{QStringLiteral("a.json"), QStringLiteral("quillet@example.org")}
+        << Action::Error << false << QStringLiteral("unexpected argument 'a.json'") << none << none;
+    row("a manifest path and an option")
+        << QStringList{QStringLiteral("/tmp/a.json"), QStringLiteral("--help")} << Action::Error
+        << false << QStringLiteral("unexpected argument '/tmp/a.json'") << none << none;
+    row("the origin after an option")
+        << QStringList{QStringLiteral("--version"), QStringLiteral("chrome-extension://abc/")}
+        << Action::Version << false << none << none << none;
     // An argument is shown on one line, its control characters escaped.
     row("a line break in an argument")
         << QStringList{QStringLiteral("a\nb\r\x1b[2J\t\u2028")} << Action::Error << false

@@ -413,6 +413,7 @@ void TestFrmLocalPADs::contextMenuItems()
         QStringLiteral("mnuOpenLocalPADs=Open Local PADs Folder"),
         QStringLiteral("mnuDescriptionLanguage=Description Language"),
         QStringLiteral("-"),
+        QStringLiteral("mnuSetUpBrowsers=Set Up Browsers..."),
         QStringLiteral("mnuHelp=Help"),
         QStringLiteral("mnuAbout=About"),
         QStringLiteral("-"),

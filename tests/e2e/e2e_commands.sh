@@ -27,12 +27,12 @@ bar=$(e2e_padbar "$pid") || exit 1
 
 # The menu's items, top to bottom, skipping separators: Hide Clipboard Text, Default
 # Startup Position, Dock Bars, Paste on Click, Tab after Paste, Copy Decoded, Next-Field
-# Keys, Record Fill Order..., Fill Orders, Open Local PADs Folder, Help, About, Visit
-# Website, Email Author, Exit Quillet.
+# Keys, Record Fill Order..., Fill Orders, Open Local PADs Folder, Set Up Browsers..., Help,
+# About, Visit Website, Email Author, Exit Quillet.
 ITEM_OPEN_LOCAL_PADS=11
-ITEM_VISIT_WEBSITE=14
-ITEM_EMAIL_AUTHOR=15
-ITEM_EXIT=16
+ITEM_VISIT_WEBSITE=15
+ITEM_EMAIL_AUTHOR=16
+ITEM_EXIT=17
 
 # choose N: chooses the menu's Nth item.
 choose() { e2e_choose "$bar" "$pid" "$1"; }

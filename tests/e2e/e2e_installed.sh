@@ -105,13 +105,13 @@ e2e_expect_clipboard 'Bravo Café “Pro”' "Title of bravo.xml from the user's
 note "the list offers the user's PAD files"
 
 # The menu: Open Local PADs Folder (its 11th item, separators not counted, as in
-# e2e_commands.sh) opens the user's folder; Help (the 12th), with no help file beside the
-# installed program, opens the installed user guide.
+# e2e_commands.sh) opens the user's folder; Help (the 13th, after Set Up Browsers...), with
+# no help file beside the installed program, opens the installed user guide.
 choose() { e2e_choose "$bar" "$first" "$1"; }
 choose 11
 e2e_wait 10 "Open Local PADs Folder did not reach the opener" \
     eval "[ \"\$(wc -l <'$opener_log' 2>/dev/null)\" -ge 1 ]"
-choose 12
+choose 13
 e2e_wait 10 "Help did not reach the opener" eval "[ \"\$(wc -l <'$opener_log' 2>/dev/null)\" -ge 2 ]"
 expected=$(printf '%s\n' "$uhome/.local/share/Quillet/Local PADs" "$prefix/share/doc/quillet/Quillet Help.html")
 [ "$(cat "$opener_log")" = "$expected" ] || fail "the opener got: $(cat "$opener_log")"

@@ -51,9 +51,15 @@ for path in ./usr/share/applications/org.example.quillet.desktop \
     ./usr/share/icons/hicolor/scalable/apps/org.example.quillet.svg \
     ./usr/share/icons/hicolor/256x256/apps/org.example.quillet.png \
     ./usr/share/man/man1/quillet.1.gz "./usr/share/doc/quillet/Quillet Help.html" \
-    ./usr/share/doc/quillet/copyright ./usr/share/doc/quillet/changelog.gz; do
+    ./usr/share/doc/quillet/copyright ./usr/share/doc/quillet/changelog.gz \
+    ./etc/chromium/native-messaging-hosts/org.example.quillet.json \
+    ./usr/lib/mozilla/native-messaging-hosts/org.example.quillet.json; do
     grep -qF " $path" "$tmp/contents" || fail "no $path in the package"
 done
+# Chromium's host manifest, in /etc, is a configuration file that an upgrade keeps.
+dpkg-deb -e "$deb" "$tmp/control"
+grep -qx /etc/chromium/native-messaging-hosts/org.example.quillet.json "$tmp/control/conffiles" ||
+    fail "the Chromium host manifest is not a conffile"
 awk '$2 != "root/root" { bad = 1; print } END { exit bad }' "$tmp/contents" >&2 ||
     fail "files in the package not owned by root"
 grep -v '^d' "$tmp/contents" | grep -v ' \./usr/bin/quillet$' | awk '$1 != "-rw-r--r--" { bad = 1; print } END { exit bad }' >&2 ||

@@ -32,7 +32,15 @@ expected=(
     usr/share/doc/quillet/copyright
     usr/share/doc/quillet/changelog.gz
     usr/share/quillet/Quillet.xml
+    "etc/chromium/native-messaging-hosts/$id.json"
+    "usr/lib/mozilla/native-messaging-hosts/$id.json"
 )
+# The browser extension, when the source has it.
+if [ -f "$source/browser/manifest.json" ]; then
+    while read -r file; do
+        expected+=("usr/share/webext/quillet/$file")
+    done < <(cd "$source/browser" && find . ! -type d | sed 's|^\./||')
+fi
 sizes=(16 22 24 32 48 64 128 256)
 for size in "${sizes[@]}"; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$id.png")
@@ -54,6 +62,12 @@ bad=$(cd "$root" && find . -type f ! -path ./usr/bin/quillet ! -perm 644)
 [ -z "$bad" ] || fail "files not of mode 644: $bad"
 bad=$(cd "$root" && find . -mindepth 1 -type d ! -perm 755)
 [ -z "$bad" ] || fail "folders not of mode 755: $bad"
+
+# The browsers' host manifests name the installed program.
+for manifest in "etc/chromium/native-messaging-hosts/$id.json" "usr/lib/mozilla/native-messaging-hosts/$id.json"; do
+    [ "$(python3 -c 'import json, sys; m = json.load(open(sys.argv[1])); print(m["name"], m["path"], m["type"])' "$root/$manifest")" = "$id /usr/bin/quillet stdio" ] ||
+        fail "$manifest does not start /usr/bin/quillet as $id"
+done
 
 desktop-file-validate "$root/usr/share/applications/$id.desktop" ||
     fail "desktop-file-validate rejects the desktop entry"
