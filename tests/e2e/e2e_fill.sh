@@ -138,7 +138,30 @@ done
 choose "$ITEM_RECORD" opens-window # Stop Recording: asks for a name
 e2e_wait 10 "no name was asked for" \
     eval "xdotool search --all --onlyvisible --pid $pid --name '^Save Fill Order\$'"
-ask=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Save Fill Order$' | head -n 1)
+# save_windows: the ids of the shown windows called "Save Fill Order" (the name dialog, or the
+# question whether to throw the steps away).
+save_windows() { xdotool search --all --onlyvisible --pid "$pid" --name '^Save Fill Order$'; }
+# another_save_window ID: a "Save Fill Order" window other than ID is shown, and ID is gone.
+another_save_window() {
+    local ids
+    ids=$(save_windows) || return 1
+    [ -n "$ids" ] && ! grep -qx "$1" <<<"$ids"
+}
+ask=$(save_windows | head -n 1)
+# Escape in the name dialog asks before the steps go; Escape there (Cancel) asks for the
+# name again.
+xdotool windowactivate "$ask" >/dev/null 2>&1
+sleep 0.5
+xdotool key Escape
+e2e_wait 10 "Escape in the name dialog did not ask before throwing the steps away" \
+    another_save_window "$ask"
+question=$(save_windows | head -n 1)
+xdotool windowactivate "$question" >/dev/null 2>&1
+sleep 0.5
+xdotool key Escape
+e2e_wait 10 "Cancel in the question did not ask for the name again" \
+    another_save_window "$question"
+ask=$(save_windows | head -n 1)
 # The window manager gives the new dialog the focus; what is typed is checked in Quillet.ini.
 xdotool windowactivate "$ask" >/dev/null 2>&1
 sleep 0.5
