@@ -86,10 +86,12 @@ class Display:
         try:
             wait_for(lambda: b"window id" in subprocess.run(
                 ["xprop", "-display", self.name, "-root", "_NET_SUPPORTING_WM_CHECK"],
-                capture_output=True).stdout, 15, "openbox")
+                capture_output=True).stdout, 60, "openbox")
         except AssertionError:
+            alive = (f"Xvfb {'running' if self.xvfb.poll() is None else 'ended'}, "
+                     f"openbox {'running' if self.wm.poll() is None else 'ended'}")
             self.stop()
-            raise
+            raise AssertionError(f"openbox did not announce itself on {self.name} ({alive})")
 
     def stop(self):
         for p in (self.wm, self.xvfb):
