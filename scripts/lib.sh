@@ -93,6 +93,19 @@ quillet_stop_pid() {
 # free display number and reports it through -displayfd, so parallel runs never share one)
 # and openbox on it, with HOME and the XDG folders of the window manager inside DIR.
 # Exports DISPLAY; sets QUILLET_XVFB_PID and QUILLET_WM_PID. SCREEN defaults to 1280x1024x24.
+# quillet_server_display DIR NAME LOG: waits until the X server NAME, just started with
+# -displayfd writing into DIR/display-number, has said its number; prints its display
+# (":N"). Fails, showing LOG, when it does not within 15 s.
+quillet_server_display() {
+    local dir=$1 name=$2 log=$3
+    if ! quillet_wait_for 15 grep -q '[0-9]' "$dir/display-number"; then
+        quillet_log "$name did not start:"
+        cat "$log" >&2
+        return 1
+    fi
+    echo ":$(tr -dc 0-9 <"$dir/display-number")"
+}
+
 quillet_start_display() {
     local dir=$1 screen=${2:-1280x1024x24}
     mkdir -p "$dir"
@@ -100,12 +113,7 @@ quillet_start_display() {
     Xvfb -displayfd 9 -screen 0 "$screen" -nolisten tcp 9>"$dir/display-number" \
         >"$dir/xvfb.log" 2>&1 &
     QUILLET_XVFB_PID=$!
-    if ! quillet_wait_for 15 grep -q '[0-9]' "$dir/display-number"; then
-        quillet_log "Xvfb did not start:"
-        cat "$dir/xvfb.log" >&2
-        return 1
-    fi
-    DISPLAY=":$(tr -dc 0-9 <"$dir/display-number")"
+    DISPLAY=$(quillet_server_display "$dir" Xvfb "$dir/xvfb.log") || return 1
     export DISPLAY
     quillet_start_openbox "$dir" || return 1
     QUILLET_WM_PID=$QUILLET_OPENBOX_PID
@@ -137,7 +145,7 @@ quillet_start_openbox() {
 # QUILLET_INNER_WM_PID. The inner screen has the outer one's size, so the two agree on
 # every pixel.
 quillet_start_nested_display() {
-    local dir=$1 size
+    local dir=$1 size inner
     mkdir -p "$dir"
     QUILLET_OUTER_DISPLAY=$DISPLAY
     size=$(xdotool getdisplaygeometry) || return 1
@@ -148,17 +156,13 @@ quillet_start_nested_display() {
     Xephyr -displayfd 9 -screen "${size/ /x}" -fullscreen -nolisten tcp 9>"$dir/display-number" \
         >"$dir/xephyr.log" 2>&1 &
     QUILLET_XEPHYR_PID=$!
-    if ! quillet_wait_for 15 grep -q '[0-9]' "$dir/display-number"; then
-        quillet_log "Xephyr did not start:"
-        cat "$dir/xephyr.log" >&2
-        return 1
-    fi
+    inner=$(quillet_server_display "$dir" Xephyr "$dir/xephyr.log") || return 1
     # Typing reaches Xephyr once its window has the outer display's keyboard focus.
     if ! quillet_wait_for 15 quillet_xephyr_focused; then
         quillet_log "Xephyr's window did not take the keyboard focus"
         return 1
     fi
-    DISPLAY=":$(tr -dc 0-9 <"$dir/display-number")"
+    DISPLAY=$inner
     export DISPLAY
     quillet_start_openbox "$dir" || return 1
     QUILLET_INNER_WM_PID=$QUILLET_OPENBOX_PID

@@ -85,12 +85,13 @@ bool Typist::sendStroke()
     }
     const Stroke &stroke = job.strokes[m_stroke];
     if (job.text && m_onClipboard != serial) {
-        // A later paste put its own text there meanwhile.
+        // A later paste put its own text there meanwhile (the caller offered the primary
+        // selection with the clipboard; so does this).
         m_clipboard.setText(*job.text);
+        if (job.primary)
+            m_clipboard.setSelectionText(*job.text);
         m_onClipboard = serial;
     }
-    if (job.text && job.primary)
-        m_clipboard.setSelectionText(*job.text);
     const bool pasteFollows =
         m_stroke + 1 < job.strokes.size() && job.strokes[m_stroke + 1].afterPaste;
     if (pasteFollows) {

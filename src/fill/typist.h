@@ -50,16 +50,16 @@ public:
         // when a later paste has replaced it meanwhile; nullopt for keystrokes that paste
         // nothing (the Tab of a skip step).
         std::optional<QString> text;
-        bool primary = false; // offer the text as the primary selection too
+        bool primary = false; // the text is offered as the primary selection too
         QList<Stroke> strokes;
         int tag = 0; // the caller's own number, given back by dropped()
     };
 
     Typist(Keyboard &keyboard, Clipboard &clipboard, QObject *parent = nullptr);
 
-    // Types job after the ones before it. The clipboard already holds job's text (the caller
-    // put it there); with nothing before it and no modifier held, the first stroke goes out
-    // at once.
+    // Types job after the ones before it. The clipboard already holds job's text, and the
+    // primary selection too for a primary job (the caller put them there); with nothing before it
+    // and no modifier held, the first stroke goes out at once.
     void type(Job job);
     // Whether a job is waiting or under way.
     bool isBusy() const { return !m_queue.isEmpty(); }

@@ -147,20 +147,20 @@ another_save_window() {
     ids=$(save_windows) || return 1
     [ -n "$ids" ] && ! grep -qx "$1" <<<"$ids"
 }
-ask=$(save_windows | head -n 1)
+# escape_save_window WHAT: Escape in the "Save Fill Order" window shown, which must make
+# another one come in its place (WHAT says what did not).
+escape_save_window() {
+    local window
+    window=$(save_windows | head -n 1)
+    xdotool windowactivate "$window" >/dev/null 2>&1
+    sleep 0.5
+    xdotool key Escape
+    e2e_wait 10 "$1" another_save_window "$window"
+}
 # Escape in the name dialog asks before the steps go; Escape there (Cancel) asks for the
 # name again.
-xdotool windowactivate "$ask" >/dev/null 2>&1
-sleep 0.5
-xdotool key Escape
-e2e_wait 10 "Escape in the name dialog did not ask before throwing the steps away" \
-    another_save_window "$ask"
-question=$(save_windows | head -n 1)
-xdotool windowactivate "$question" >/dev/null 2>&1
-sleep 0.5
-xdotool key Escape
-e2e_wait 10 "Cancel in the question did not ask for the name again" \
-    another_save_window "$question"
+escape_save_window "Escape in the name dialog did not ask before throwing the steps away"
+escape_save_window "Cancel in the question did not ask for the name again"
 ask=$(save_windows | head -n 1)
 # The window manager gives the new dialog the focus; what is typed is checked in Quillet.ini.
 xdotool windowactivate "$ask" >/dev/null 2>&1
