@@ -93,6 +93,15 @@ class Display:
             self.stop()
             raise AssertionError(f"openbox did not announce itself on {self.name} ({alive})")
 
+    def type_command(self, title):
+        """Types the extension's command (Alt+Shift+Q) into the browser window whose title
+        holds title, as the user would."""
+        window = wait_for(lambda: subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name", title],
+            capture_output=True, text=True).stdout.split(), what="the browser window")[0]
+        subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+shift+q"], check=True)
+
     def stop(self):
         for p in (self.wm, self.xvfb):
             p.terminate()
@@ -103,6 +112,88 @@ class Display:
                 p.wait()
 
 
+NOBODY = 65534
+
+
+class WaylandSession:
+    """sway on its headless backend, without XWayland, in folder (its home and runtime
+    folder). sway refuses to run as root: run by root, the compositor and every program the
+    test starts in it run as nobody, and folder is given to nobody.
+
+    client_env is the environment of a Wayland program in the session, as_user the command
+    prefix that runs it as the session's user."""
+
+    def __init__(self, folder):
+        self.as_user = (["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
+                        if os.geteuid() == 0 else [])
+        runtime = os.path.join(folder, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        config = os.path.join(folder, "sway.conf")
+        with open(config, "w", encoding="utf-8") as f:
+            f.write("xwayland disable\noutput HEADLESS-1 resolution 1280x1024\n")
+        if self.as_user:
+            self.give(folder)
+        base = {"HOME": folder, "XDG_RUNTIME_DIR": runtime, "PATH": "/usr/bin:/bin",
+                "LANG": "C.UTF-8"}
+        compositor = dict(base, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
+                          WLR_RENDERER="pixman")
+        self.log = open(os.path.join(folder, "sway.log"), "w", encoding="utf-8")
+        self.sway = subprocess.Popen(
+            self.as_user + ["env", "-i"] + [f"{k}={v}" for k, v in compositor.items()]
+            + ["sway", "-c", config], stdout=self.log, stderr=subprocess.STDOUT)
+
+        def sockets():
+            names = os.listdir(runtime)
+            wayland = [n for n in names if n.startswith("wayland-") and not n.endswith(".lock")]
+            ipc = [n for n in names if n.startswith("sway-ipc.")]
+            return (wayland[0], ipc[0]) if wayland and ipc else None
+        try:
+            display, ipc = wait_for(sockets, 60, "sway's sockets")
+        except AssertionError:
+            self.stop()
+            raise
+        self.client_env = dict(base, WAYLAND_DISPLAY=display,
+                               SWAYSOCK=os.path.join(runtime, ipc))
+
+    def give(self, path):
+        """Hands path (a folder, with all it holds) to the session's user."""
+        if self.as_user:
+            subprocess.run(["chown", "-R", f"{NOBODY}:{NOBODY}", path], check=True)
+
+    def run(self, command, **kwargs):
+        return subprocess.run(self.as_user + ["env", "-i"] + [
+            f"{k}={v}" for k, v in self.client_env.items()] + command, **kwargs)
+
+    def views(self):
+        """The compositor's windows: (app_id, shell, focused) of each."""
+        tree = json.loads(self.run(["swaymsg", "-r", "-t", "get_tree"], capture_output=True,
+                                   check=True).stdout)
+        found = []
+
+        def walk(node):
+            if node.get("type") in ("con", "floating_con") and node.get("pid"):
+                found.append((node.get("app_id"), node.get("shell"), node.get("focused")))
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child)
+        walk(tree)
+        return found
+
+    def type_command(self, title):
+        """Types Alt+Shift+Q through a virtual keyboard (wtype) into the focused window, which
+        the test made the browser's. The first key of a new virtual keyboard can be lost
+        while the compositor hands the browser its keymap, so a lone Shift goes first."""
+        del title
+        self.run(["wtype", "-k", "Shift_L", "-M", "alt", "-M", "shift", "q", "-m", "shift",
+                  "-m", "alt"], check=True)
+
+    def stop(self):
+        self.sway.terminate()
+        try:
+            self.sway.wait(5)
+        except subprocess.TimeoutExpired:
+            self.sway.kill()
+            self.sway.wait()
+        self.log.close()
 
 
 def remove_folder(folder):
@@ -124,10 +215,12 @@ def write_host(folder, manifest_folder, allowed):
     # A copy, so that a test can make the host answer something else.
     fields = os.path.join(state, "fields.json")
     shutil.copy(os.path.join(HERE, "fields.json"), fields)
+    # A copy, so that a browser run as another user can read it too.
+    host = shutil.copy(os.path.join(HERE, "fakehost.py"), folder)
     wrapper = os.path.join(folder, "host.sh")
     with open(wrapper, "w", encoding="utf-8") as f:
         f.write("#!/bin/sh\nexec /usr/bin/python3 '%s' '%s' '%s' \"$@\"\n" % (
-            os.path.join(HERE, "fakehost.py"), fields, state))
+            host, fields, state))
     os.chmod(wrapper, 0o755)
     manifest = {"name": HOST_NAME, "description": "test stand-in", "path": wrapper,
                 "type": "stdio"}
@@ -143,16 +236,6 @@ def host_requests(state):
             return [json.loads(line) for line in f]
     except FileNotFoundError:
         return []
-
-
-def type_command(title):
-    """Types the extension's command (Alt+Shift+Q) into the browser window whose title
-    holds title, as the user would."""
-    window = wait_for(lambda: subprocess.run(
-        ["xdotool", "search", "--onlyvisible", "--name", title],
-        capture_output=True, text=True).stdout.split(), what="the browser window")[0]
-    subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True)
-    subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+shift+q"], check=True)
 
 
 NO_FILE = {"ok": False, "error": "No PAD file is loaded in Quillet."}

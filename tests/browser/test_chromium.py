@@ -12,6 +12,8 @@ popup page as a tab (popup.html?tab=last), which shows the last fill.
 """
 import json
 import os
+import shlex
+import shutil
 import sys
 import tempfile
 import unittest
@@ -24,8 +26,8 @@ from selenium.webdriver.support.ui import Select
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import catalogforms  # noqa: E402
 from harness import (  # noqa: E402
-    NO_FILE, PAD, POSTED, WAIT, Display, HostAnswers, host_requests, remove_folder,
-    type_command, wait_for, write_host)
+    NO_FILE, PAD, POSTED, WAIT, Display, HostAnswers, WaylandSession, host_requests,
+    remove_folder, wait_for, write_host)
 
 EXTENSION = None
 EXTENSION_ID = "nilnchcinhiicelpopihlghdcphpcafh"
@@ -37,30 +39,37 @@ class ChromiumExtension(unittest.TestCase):
         # Class cleanups run even when a later step of the set-up fails.
         cls.tmp = tempfile.mkdtemp(prefix="quillet-webext-")
         cls.addClassCleanup(remove_folder, cls.tmp)
-        cls.display = Display(cls.tmp)
-        cls.addClassCleanup(cls.display.stop)
-        os.environ["DISPLAY"] = cls.display.name
         cls.server = catalogforms.Server()
         cls.addClassCleanup(cls.server.stop)
         profile = os.path.join(cls.tmp, "profile")
         # Chromium reads a profile's own host manifests from <user-data-dir>/NativeMessagingHosts.
         cls.state = write_host(cls.tmp, os.path.join(profile, "NativeMessagingHosts"),
                                {"allowed_origins": [f"chrome-extension://{EXTENSION_ID}/"]})
+        driver, extension, arguments = cls.start_desktop()
         options = webdriver.ChromeOptions()
         options.binary_location = "/usr/bin/chromium"
-        for arg in [f"--user-data-dir={profile}", f"--load-extension={EXTENSION}",
+        for arg in [f"--user-data-dir={profile}", f"--load-extension={extension}",
                     "--disable-features=DisableLoadExtensionCommandLineSwitch",
                     "--no-first-run", "--no-default-browser-check", "--window-size=1200,950",
-                    "--window-position=0,0", "--disable-gpu"]:
+                    "--window-position=0,0", "--disable-gpu"] + arguments:
             options.add_argument(arg)
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")
         # chromedriver would otherwise turn extensions off.
         options.add_experimental_option("excludeSwitches", ["disable-extensions"])
-        cls.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        cls.driver = webdriver.Chrome(service=Service(driver), options=options)
         cls.addClassCleanup(cls.driver.quit)
         cls.driver.set_page_load_timeout(WAIT)
         cls.page_window = cls.driver.current_window_handle
+
+    @classmethod
+    def start_desktop(cls):
+        """Starts the desktop the browser shows on (Xvfb with openbox); answers the
+        chromedriver to run, the extension's folder and the browser's own arguments."""
+        cls.desktop = Display(cls.tmp)
+        cls.addClassCleanup(cls.desktop.stop)
+        os.environ["DISPLAY"] = cls.desktop.name
+        return "/usr/bin/chromedriver", EXTENSION, []
 
     # --- helpers --------------------------------------------------------------------------
 
@@ -81,7 +90,7 @@ class ChromiumExtension(unittest.TestCase):
         """The user's action: the extension's keyboard command in the browser window."""
         before = self.fills_asked()
         self.driver.switch_to.window(self.page_window)
-        type_command(self.driver.title)
+        self.desktop.type_command(self.driver.title)
         wait_for(lambda: self.fills_asked() > before, what="the extension to ask for the fields")
 
     def popup(self, ready="document.getElementById('status').textContent"):
@@ -235,6 +244,31 @@ class ChromiumExtension(unittest.TestCase):
         self.assertEqual(self.value("[name=version]"), PAD["Program_Version"])
         form = self.submit("update")
         self.assertEqual(form, POSTED["update"])
+
+
+class ChromiumOnWayland(ChromiumExtension):
+    """The same tests with Chromium as a Wayland program under sway, which runs no XWayland:
+    no X11 keystroke could reach the browser, and the command comes through the compositor's
+    virtual keyboard."""
+
+    @classmethod
+    def start_desktop(cls):
+        cls.desktop = WaylandSession(cls.tmp)
+        cls.addClassCleanup(cls.desktop.stop)
+        # Where the browser, run as the session's user, can read it.
+        extension = shutil.copytree(EXTENSION, os.path.join(cls.tmp, "extension"))
+        driver = os.path.join(cls.tmp, "chromedriver.sh")
+        with open(driver, "w", encoding="utf-8") as f:
+            f.write("#!/bin/sh\nexec %s chromedriver \"$@\"\n" % " ".join(
+                shlex.quote(word) for word in cls.desktop.as_user + ["env", "-i"] + [
+                    f"{k}={v}" for k, v in cls.desktop.client_env.items()]))
+        os.chmod(driver, 0o755)
+        cls.desktop.give(cls.tmp)
+        return driver, extension, ["--ozone-platform=wayland"]
+
+    def test_runs_as_a_wayland_program(self):
+        views = wait_for(self.desktop.views, what="the browser's window")
+        self.assertEqual([(app, shell) for app, shell, _ in views], [("chromium", "xdg_shell")])
 
 
 if __name__ == "__main__":

@@ -22,8 +22,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import catalogforms  # noqa: E402
 from harness import (  # noqa: E402
-    NO_FILE, PAD, POSTED, Display, HostAnswers, host_requests, remove_folder, type_command,
-    wait_for, write_host)
+    NO_FILE, PAD, POSTED, Display, HostAnswers, host_requests, remove_folder, wait_for,
+    write_host)
 from marionette import Marionette  # noqa: E402
 
 EXTENSION = None
@@ -122,7 +122,7 @@ class FirefoxExtension(unittest.TestCase):
     def command(self):
         before = self.fills_asked()
         self.m.switch_to(self.page_window)
-        type_command(self.m.title())
+        self.display.type_command(self.m.title())
         wait_for(lambda: self.fills_asked() > before, what="the extension to ask for the fields")
 
     def popup(self, ready="document.getElementById('status').textContent"):
