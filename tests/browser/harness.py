@@ -21,35 +21,40 @@ def crlf(text):
     return text.replace("\r\n", "\n").replace("\n", "\r\n")
 
 
-# What each form of catalogforms.py posts after one fill, in either browser.
-POSTED = {
-    "table": {
-        "f1": PAD["Program_Name"], "f2": PAD["Program_Version"], "f3": "2024-07-04",
-        "f4": PAD["Company_Name"], "f5": PAD["Author_Email"],
-        "f6": PAD["Company_WebSite_URL"],
-        # Longer than its maxlength of 80: filled whole, not cut.
-        "f7": PAD["Char_Desc_80"], "f8": crlf(PAD["Char_Desc_2000"]),
-        "f9": PAD["Keywords"], "f10": "disk", "f11": PAD["Primary_Download_URL"],
-        "f12": PAD["File_Size_Bytes"], "f13": "", "lic": "sw", "os": ["win11", "linux"],
-    },
-    # With the user's match of "kuerzel" to the version.
-    "de": {
-        "produkt_titel": PAD["Program_Name"], "b": PAD["Program_Version"],
-        "c": PAD["Company_Name"], "d": PAD["Author_Email"], "e": PAD["Company_WebSite_URL"],
-        "g": PAD["Char_Desc_250"], "h": crlf(PAD["Char_Desc_2000"]), "i": PAD["Keywords"],
-        "j": "2", "k": "test", "l": PAD["Primary_Download_URL"],
-        "kuerzel": PAD["Program_Version"], "n": "",
-    },
-    "app": {
-        "name": PAD["Program_Name"], "version": PAD["Program_Version"],
-        "developer": PAD["Company_Name"], "homepage": PAD["Company_WebSite_URL"],
-        "tags": PAD["Keywords"], "description": PAD["Char_Desc_2000"],
-    },
-    "update": {
-        "title": PAD["Program_Name"], "version": PAD["Program_Version"],
-        "description": crlf(PAD["Char_Desc_2000"]), "rich": PAD["Char_Desc_80"],
-    },
-}
+def posted(pad):
+    """What each form of catalogforms.py posts after one fill from pad (the PAD fields by
+    name), in either browser."""
+    return {
+        "table": {
+            "f1": pad["Program_Name"], "f2": pad["Program_Version"], "f3": "2024-07-04",
+            "f4": pad["Company_Name"], "f5": pad["Author_Email"],
+            "f6": pad["Company_WebSite_URL"],
+            # Longer than its maxlength of 80: filled whole, not cut.
+            "f7": pad["Char_Desc_80"], "f8": crlf(pad["Char_Desc_2000"]),
+            "f9": pad["Keywords"], "f10": "disk", "f11": pad["Primary_Download_URL"],
+            "f12": pad["File_Size_Bytes"], "f13": "", "lic": "sw", "os": ["win11", "linux"],
+        },
+        # With the user's match of "kuerzel" to the version.
+        "de": {
+            "produkt_titel": pad["Program_Name"], "b": pad["Program_Version"],
+            "c": pad["Company_Name"], "d": pad["Author_Email"], "e": pad["Company_WebSite_URL"],
+            "g": pad["Char_Desc_250"], "h": crlf(pad["Char_Desc_2000"]), "i": pad["Keywords"],
+            "j": "2", "k": "test", "l": pad["Primary_Download_URL"],
+            "kuerzel": pad["Program_Version"], "n": "",
+        },
+        "app": {
+            "name": pad["Program_Name"], "version": pad["Program_Version"],
+            "developer": pad["Company_Name"], "homepage": pad["Company_WebSite_URL"],
+            "tags": pad["Keywords"], "description": pad["Char_Desc_2000"],
+        },
+        "update": {
+            "title": pad["Program_Name"], "version": pad["Program_Version"],
+            "description": crlf(pad["Char_Desc_2000"]), "rich": pad["Char_Desc_80"],
+        },
+    }
+
+
+POSTED = posted(PAD)
 
 
 def wait_for(condition, timeout=WAIT, what="a condition"):
@@ -196,12 +201,67 @@ class WaylandSession:
         self.log.close()
 
 
+class Quillet:
+    """Quillet itself, on the X display named display, from a portable program folder in
+    folder (the binary with "Local PADs" and Quillet.ini beside it), with the PAD file pad
+    loaded; home and runtime are its HOME and XDG_RUNTIME_DIR, which the browser, and so the
+    host it starts, must share. Ready once its socket for the host is there."""
+
+    def __init__(self, binary, folder, pad, display, home, runtime):
+        program = os.path.join(folder, "program")
+        pads = os.path.join(program, "Local PADs")
+        os.makedirs(pads)
+        self.binary = shutil.copy(binary, os.path.join(program, "quillet"))
+        shutil.copy(pad, pads)
+        with open(os.path.join(program, "Quillet.ini"), "w", encoding="utf-8") as f:
+            f.write('[PAD File]\nLastLoaded="%s"\n' % os.path.basename(pad))
+        self.program = program
+        self.log = open(os.path.join(folder, "quillet.log"), "w", encoding="utf-8")
+        self.process = subprocess.Popen(
+            [self.binary], cwd=folder, stdout=self.log, stderr=subprocess.STDOUT,
+            env=dict(os.environ, DISPLAY=display, HOME=home, XDG_RUNTIME_DIR=runtime,
+                     QT_QPA_PLATFORM="xcb"))
+        sockets = os.path.join(runtime, "quillet")
+        try:
+            wait_for(lambda: self.process.poll() is None and os.path.isdir(sockets) and any(
+                n.endswith(".sock") for n in os.listdir(sockets)), 60, "Quillet's socket")
+        except AssertionError:
+            self.stop()
+            raise
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        self.log.close()
+
+
+def pad_values(path):
+    """The text of each element of a PAD file, as an XML parser decodes it."""
+    import xml.etree.ElementTree as ElementTree
+    return {element.tag: element.text or "" for element in ElementTree.parse(path).iter()}
+
+
 def remove_folder(folder):
     """Removes a test's folder, or keeps it (and says where) with E2E_KEEP=1."""
     if os.environ.get("E2E_KEEP"):
         print("kept", folder, file=sys.stderr)
     else:
         shutil.rmtree(folder, ignore_errors=True)
+
+
+def write_manifest(manifest_folder, allowed, path):
+    """Registers the program at path as the native host in manifest_folder (the browser's
+    folder of host manifests); allowed is the manifest's allowed_origins or
+    allowed_extensions entry."""
+    os.makedirs(manifest_folder, exist_ok=True)
+    manifest = {"name": HOST_NAME, "description": "Quillet", "path": path, "type": "stdio"}
+    manifest.update(allowed)
+    with open(os.path.join(manifest_folder, HOST_NAME + ".json"), "w", encoding="utf-8") as f:
+        json.dump(manifest, f)
 
 
 def write_host(folder, manifest_folder, allowed):
@@ -211,7 +271,6 @@ def write_host(folder, manifest_folder, allowed):
     answers "fields" with folder/host/fields.json (a copy of this folder's)."""
     state = os.path.join(folder, "host")
     os.makedirs(state, exist_ok=True)
-    os.makedirs(manifest_folder, exist_ok=True)
     # A copy, so that a test can make the host answer something else.
     fields = os.path.join(state, "fields.json")
     shutil.copy(os.path.join(HERE, "fields.json"), fields)
@@ -222,11 +281,7 @@ def write_host(folder, manifest_folder, allowed):
         f.write("#!/bin/sh\nexec /usr/bin/python3 '%s' '%s' '%s' \"$@\"\n" % (
             host, fields, state))
     os.chmod(wrapper, 0o755)
-    manifest = {"name": HOST_NAME, "description": "test stand-in", "path": wrapper,
-                "type": "stdio"}
-    manifest.update(allowed)
-    with open(os.path.join(manifest_folder, HOST_NAME + ".json"), "w", encoding="utf-8") as f:
-        json.dump(manifest, f)
+    write_manifest(manifest_folder, allowed, wrapper)
     return state
 
 

@@ -1,14 +1,19 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
-"""The extension in Debian's Chromium, loaded unpacked as a user loads it, on a virtual
-display of its own, with a stand-in native host (fakehost.py) and catalogue forms served
-from 127.0.0.1 (catalogforms.py).
+"""The extension in Debian's Chromium, loaded unpacked as a user loads it, with catalogue
+forms served from 127.0.0.1 (catalogforms.py):
+- ChromiumExtension: on a virtual X display of its own, with a stand-in native host
+  (fakehost.py);
+- ChromiumOnWayland: the same tests with Chromium as a Wayland program under sway;
+- ChromiumWithQuillet: Quillet itself running with a PAD file loaded, and its own binary as
+  the host; the page posts the fields as an XML parser decodes the file.
 
 The fill is started as the user starts it: the extension's command (Alt+Shift+Q), typed
-with xdotool into the browser window. The popup's list is read and used by opening the
-popup page as a tab (popup.html?tab=last), which shows the last fill.
+into the browser window (xdotool on X11, a virtual keyboard on Wayland). The popup's list is
+read and used by opening the popup page as a tab (popup.html?tab=last), which shows the last
+fill.
 
-    test_chromium.py EXTENSION_DIR        (unittest's own arguments may follow)
+    test_chromium.py EXTENSION_DIR [QUILLET_BINARY]   (unittest's own arguments may follow)
 """
 import json
 import os
@@ -26,14 +31,19 @@ from selenium.webdriver.support.ui import Select
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import catalogforms  # noqa: E402
 from harness import (  # noqa: E402
-    NO_FILE, PAD, POSTED, WAIT, Display, HostAnswers, WaylandSession, host_requests,
-    remove_folder, wait_for, write_host)
+    NO_FILE, PAD, POSTED, WAIT, Display, HostAnswers, Quillet, WaylandSession, host_requests,
+    pad_values, posted, remove_folder, wait_for, write_host, write_manifest)
 
 EXTENSION = None
+QUILLET = None
 EXTENSION_ID = "nilnchcinhiicelpopihlghdcphpcafh"
+ALLOWED = {"allowed_origins": [f"chrome-extension://{EXTENSION_ID}/"]}
 
 
-class ChromiumExtension(unittest.TestCase):
+class ChromiumBrowser(unittest.TestCase):
+    """Chromium with the extension, the forms' server and a native host; the tests are the
+    subclasses'."""
+
     @classmethod
     def setUpClass(cls):
         # Class cleanups run even when a later step of the set-up fails.
@@ -42,10 +52,9 @@ class ChromiumExtension(unittest.TestCase):
         cls.server = catalogforms.Server()
         cls.addClassCleanup(cls.server.stop)
         profile = os.path.join(cls.tmp, "profile")
-        # Chromium reads a profile's own host manifests from <user-data-dir>/NativeMessagingHosts.
-        cls.state = write_host(cls.tmp, os.path.join(profile, "NativeMessagingHosts"),
-                               {"allowed_origins": [f"chrome-extension://{EXTENSION_ID}/"]})
         driver, extension, arguments = cls.start_desktop()
+        # Chromium reads a profile's own host manifests from <user-data-dir>/NativeMessagingHosts.
+        cls.start_host(os.path.join(profile, "NativeMessagingHosts"))
         options = webdriver.ChromeOptions()
         options.binary_location = "/usr/bin/chromium"
         for arg in [f"--user-data-dir={profile}", f"--load-extension={extension}",
@@ -70,6 +79,12 @@ class ChromiumExtension(unittest.TestCase):
         cls.addClassCleanup(cls.desktop.stop)
         os.environ["DISPLAY"] = cls.desktop.name
         return "/usr/bin/chromedriver", EXTENSION, []
+
+    @classmethod
+    def start_host(cls, manifests):
+        """Registers the native host in the profile's folder of host manifests: the
+        stand-in, which keeps its state in cls.state."""
+        cls.state = write_host(cls.tmp, manifests, ALLOWED)
 
     # --- helpers --------------------------------------------------------------------------
 
@@ -118,8 +133,8 @@ class ChromiumExtension(unittest.TestCase):
         self.assertIsNotNone(form, f"{page} posted nothing")
         return form
 
-    # --- the tests ------------------------------------------------------------------------
 
+class ChromiumExtension(ChromiumBrowser):
     def test_loads_as_a_user_loads_it(self):
         # Chromium takes the manifest that also names Firefox's background scripts without a
         # warning, gives the id that the host manifests allow, and binds the command.
@@ -263,14 +278,80 @@ class ChromiumOnWayland(ChromiumExtension):
                 shlex.quote(word) for word in cls.desktop.as_user + ["env", "-i"] + [
                     f"{k}={v}" for k, v in cls.desktop.client_env.items()]))
         os.chmod(driver, 0o755)
-        cls.desktop.give(cls.tmp)
         return driver, extension, ["--ozone-platform=wayland"]
+
+    @classmethod
+    def start_host(cls, manifests):
+        super().start_host(manifests)
+        cls.desktop.give(cls.tmp)
 
     def test_runs_as_a_wayland_program(self):
         views = wait_for(self.desktop.views, what="the browser's window")
         self.assertEqual([(app, shell) for app, shell, _ in views], [("chromium", "xdg_shell")])
 
 
+class ChromiumWithQuillet(ChromiumBrowser):
+    """The extension with Quillet's own host, which Chromium starts from the host manifest
+    of the running Quillet's program folder, answering from the file loaded on its bar."""
+
+    FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "data",
+                           "browser", "Quillet Test.xml")
+
+    @classmethod
+    def start_host(cls, manifests):
+        home, runtime = os.path.join(cls.tmp, "home"), os.path.join(cls.tmp, "runtime")
+        os.makedirs(home)
+        os.makedirs(runtime, mode=0o700)
+        # The browser, and so the host it starts, shares Quillet's home and runtime folder.
+        os.environ.update(HOME=home, XDG_RUNTIME_DIR=runtime)
+        cls.quillet = Quillet(QUILLET, cls.tmp, cls.FIXTURE, cls.desktop.name, home, runtime)
+        cls.addClassCleanup(cls.quillet.stop)
+        write_manifest(manifests, ALLOWED, cls.quillet.binary)
+        cls.pad = pad_values(cls.FIXTURE)
+
+    def command(self):
+        self.driver.switch_to.window(self.page_window)
+        self.desktop.type_command(self.driver.title)
+
+    def site_matches(self):
+        path = os.path.join(self.quillet.program, "Site Matches.ini")
+        try:
+            with open(path, encoding="utf-8") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def test_fills_the_fields_of_the_file_on_the_bar(self):
+        self.open_page("table")
+        self.command()
+        wait_for(lambda: self.value("[name=f12]"), what="the fill")
+        self.assertEqual(self.submit("table"), posted(self.pad)["table"])
+        # The description longer than its control's limit is listed, offered shorter.
+        self.driver.back()
+        self.popup("document.querySelector('#over li[data-key=f7]')")
+        self.close_popup()
+
+    def test_a_learned_match_is_kept_by_quillet(self):
+        self.open_page("de")
+        self.command()
+        wait_for(lambda: self.value("#a"), what="the fill")
+        self.popup("document.querySelector('#left tr[data-key=kuerzel]')")
+        Select(self.driver.find_element(By.CSS_SELECTOR, "#left tr[data-key=kuerzel] select")) \
+            .select_by_value("Program_Version")
+        wait_for(lambda: "kuerzel" in self.site_matches(), what="Quillet to keep the match")
+        self.close_popup()
+        self.driver.refresh()
+        wait_for(lambda: self.driver.execute_script("return document.readyState") == "complete")
+        self.command()
+        wait_for(lambda: self.value("#m"), what="the second fill")
+        self.assertEqual(self.submit("de"), posted(self.pad)["de"])
+
+
 if __name__ == "__main__":
     EXTENSION = os.path.abspath(sys.argv.pop(1))
+    if len(sys.argv) > 1 and not sys.argv[1].startswith("-") and os.path.isfile(sys.argv[1]):
+        QUILLET = os.path.abspath(sys.argv.pop(1))
+    else:
+        # Without a binary to run, only the tests with the stand-in host.
+        del ChromiumWithQuillet
     unittest.main()
