@@ -10,6 +10,9 @@ Pages (each posts what it holds to /submit/<page>, recorded in order by the serv
            input events and posts that state, not the controls (as framework pages do); a
            contenteditable rich-text description
   /update  an update form whose controls hold old values, a contenteditable among them
+  /bench   twenty labelled text inputs, the first one focused, that note on the page's own
+           clock (ms since the epoch) when all hold text (window.filledAt), when each got its
+           first input (window.inputAt) and its last focus (window.focusAt), for the benchmark
 """
 import json
 import threading
@@ -137,6 +140,38 @@ document.querySelector('form').addEventListener('submit', () => {
   document.getElementById('rich-value').value = document.getElementById('rich').innerText;
 });
 </script></body></html>"""
+
+# The bench form's labels, in the order of Quillet's buttons that fill them.
+BENCH_FIELDS = [
+    ("Program name", "Title"), ("Version", "Ver"), ("Publisher", "Auth"),
+    ("Contact e-mail", "@"), ("Company website", "Site"), ("Description 45", "45"),
+    ("Description 80", "80"), ("Description 250", "250"), ("Description 450", "450"),
+    ("Description 2000", "2000"), ("Keywords", "Key"), ("Info URL", "Hme"),
+    ("PAD file URL", "PAD"), ("Screenshot URL", "Scr"), ("Icon URL", "Ico"),
+    ("Download URL", "Pri"), ("Mirror URL", "Sec"), ("File size (bytes)", "B"),
+    ("File size (KB)", "KB"), ("File size (MB)", "MB"),
+]
+PAGES["bench"] = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>Bench form</title></head>
+<body><form method="post" action="/submit/bench">%s</form>
+<script>
+const inputs = [...document.querySelectorAll('input')];
+window.filledAt = null;
+window.inputAt = {};
+window.focusAt = {};
+for (const el of inputs) {
+  el.addEventListener('input', () => {
+    window.inputAt[el.id] ??= performance.timeOrigin + performance.now();
+    if (window.filledAt === null && inputs.every(i => i.value !== ''))
+      window.filledAt = performance.timeOrigin + performance.now();
+  });
+  el.addEventListener('focus', () => {
+    window.focusAt[el.id] = performance.timeOrigin + performance.now();
+  });
+}
+</script></body></html>""" % "".join(
+    '<p><label for="b%d">%s</label> <input id="b%d" name="b%d"%s></p>' % (
+        i, label, i, i, " autofocus" if i == 0 else "")
+    for i, (label, _) in enumerate(BENCH_FIELDS))
 
 
 class Server:

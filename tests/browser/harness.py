@@ -204,17 +204,17 @@ class WaylandSession:
 class Quillet:
     """Quillet itself, on the X display named display, from a portable program folder in
     folder (the binary with "Local PADs" and Quillet.ini beside it), with the PAD file pad
-    loaded; home and runtime are its HOME and XDG_RUNTIME_DIR, which the browser, and so the
+    loaded and settings (more sections of Quillet.ini) in force; home and runtime are its HOME and XDG_RUNTIME_DIR, which the browser, and so the
     host it starts, must share. Ready once its socket for the host is there."""
 
-    def __init__(self, binary, folder, pad, display, home, runtime):
+    def __init__(self, binary, folder, pad, display, home, runtime, settings=""):
         program = os.path.join(folder, "program")
         pads = os.path.join(program, "Local PADs")
         os.makedirs(pads)
         self.binary = shutil.copy(binary, os.path.join(program, "quillet"))
         shutil.copy(pad, pads)
         with open(os.path.join(program, "Quillet.ini"), "w", encoding="utf-8") as f:
-            f.write('[PAD File]\nLastLoaded="%s"\n' % os.path.basename(pad))
+            f.write('[PAD File]\nLastLoaded="%s"\n%s' % (os.path.basename(pad), settings))
         self.program = program
         self.log = open(os.path.join(folder, "quillet.log"), "w", encoding="utf-8")
         self.process = subprocess.Popen(
@@ -237,6 +237,27 @@ class Quillet:
             self.process.kill()
             self.process.wait()
         self.log.close()
+
+
+def start_chromium(profile, extension, driver="/usr/bin/chromedriver", arguments=()):
+    """Chromium through chromedriver (selenium), with the profile folder profile and the
+    extension's folder loaded unpacked, as a user loads it."""
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for arg in [f"--user-data-dir={profile}", f"--load-extension={extension}",
+                "--disable-features=DisableLoadExtensionCommandLineSwitch",
+                "--no-first-run", "--no-default-browser-check", "--window-size=1200,950",
+                "--window-position=0,0", "--disable-gpu"] + list(arguments):
+        options.add_argument(arg)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    # chromedriver would otherwise turn extensions off.
+    options.add_experimental_option("excludeSwitches", ["disable-extensions"])
+    browser = webdriver.Chrome(service=Service(driver), options=options)
+    browser.set_page_load_timeout(WAIT)
+    return browser
 
 
 def pad_values(path):

@@ -23,8 +23,6 @@ import sys
 import tempfile
 import unittest
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select
 
@@ -32,7 +30,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import catalogforms  # noqa: E402
 from harness import (  # noqa: E402
     NO_FILE, PAD, POSTED, WAIT, Display, HostAnswers, Quillet, WaylandSession, host_requests,
-    pad_values, posted, remove_folder, wait_for, write_host, write_manifest)
+    pad_values, posted, remove_folder, start_chromium, wait_for, write_host, write_manifest)
 
 EXTENSION = None
 QUILLET = None
@@ -55,20 +53,8 @@ class ChromiumBrowser(unittest.TestCase):
         driver, extension, arguments = cls.start_desktop()
         # Chromium reads a profile's own host manifests from <user-data-dir>/NativeMessagingHosts.
         cls.start_host(os.path.join(profile, "NativeMessagingHosts"))
-        options = webdriver.ChromeOptions()
-        options.binary_location = "/usr/bin/chromium"
-        for arg in [f"--user-data-dir={profile}", f"--load-extension={extension}",
-                    "--disable-features=DisableLoadExtensionCommandLineSwitch",
-                    "--no-first-run", "--no-default-browser-check", "--window-size=1200,950",
-                    "--window-position=0,0", "--disable-gpu"] + arguments:
-            options.add_argument(arg)
-        if os.geteuid() == 0:
-            options.add_argument("--no-sandbox")
-        # chromedriver would otherwise turn extensions off.
-        options.add_experimental_option("excludeSwitches", ["disable-extensions"])
-        cls.driver = webdriver.Chrome(service=Service(driver), options=options)
+        cls.driver = start_chromium(profile, extension, driver, arguments)
         cls.addClassCleanup(cls.driver.quit)
-        cls.driver.set_page_load_timeout(WAIT)
         cls.page_window = cls.driver.current_window_handle
 
     @classmethod
