@@ -53,7 +53,9 @@ for path in ./usr/share/applications/org.example.quillet.desktop \
     ./usr/share/man/man1/quillet.1.gz "./usr/share/doc/quillet/Quillet Help.html" \
     ./usr/share/doc/quillet/copyright ./usr/share/doc/quillet/changelog.gz \
     ./etc/chromium/native-messaging-hosts/org.example.quillet.json \
-    ./usr/lib/mozilla/native-messaging-hosts/org.example.quillet.json; do
+    ./usr/lib/mozilla/native-messaging-hosts/org.example.quillet.json \
+    "./usr/share/chromium/extensions/quillet -> ../../webext/quillet" \
+    "./usr/share/mozilla/extensions/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}/quillet@example.org -> ../../../webext/quillet"; do
     grep -qF " $path" "$tmp/contents" || fail "no $path in the package"
 done
 # Chromium's host manifest, in /etc, is a configuration file that an upgrade keeps.
@@ -62,7 +64,7 @@ grep -qx /etc/chromium/native-messaging-hosts/org.example.quillet.json "$tmp/con
     fail "the Chromium host manifest is not a conffile"
 awk '$2 != "root/root" { bad = 1; print } END { exit bad }' "$tmp/contents" >&2 ||
     fail "files in the package not owned by root"
-grep -v '^d' "$tmp/contents" | grep -v ' \./usr/bin/quillet$' | awk '$1 != "-rw-r--r--" { bad = 1; print } END { exit bad }' >&2 ||
+grep -v '^[dl]' "$tmp/contents" | grep -v ' \./usr/bin/quillet$' | awk '$1 != "-rw-r--r--" { bad = 1; print } END { exit bad }' >&2 ||
     fail "files in the package not of mode 644"
 ! grep -q '/usr/local' "$tmp/contents" || fail "the package installs below /usr/local"
 

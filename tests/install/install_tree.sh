@@ -40,6 +40,9 @@ if [ -f "$source/browser/manifest.json" ]; then
     while read -r file; do
         expected+=("usr/share/webext/quillet/$file")
     done < <(cd "$source/browser" && find . ! -type d | sed 's|^\./||')
+    firefox_system="usr/share/mozilla/extensions/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}"
+    links=(usr/share/chromium/extensions/quillet "$firefox_system/quillet@example.org")
+    expected+=("${links[@]}")
 fi
 sizes=(16 22 24 32 48 64 128 256)
 for size in "${sizes[@]}"; do
@@ -67,6 +70,14 @@ bad=$(cd "$root" && find . -mindepth 1 -type d ! -perm 755)
 for manifest in "etc/chromium/native-messaging-hosts/$id.json" "usr/lib/mozilla/native-messaging-hosts/$id.json"; do
     [ "$(python3 -c 'import json, sys; m = json.load(open(sys.argv[1])); print(m["name"], m["path"], m["type"])' "$root/$manifest")" = "$id /usr/bin/quillet stdio" ] ||
         fail "$manifest does not start /usr/bin/quillet as $id"
+done
+
+# The browsers' folders of extensions link the installed extension, relatively.
+for link in ${links[@]+"${links[@]}"}; do
+    [ -L "$root/$link" ] && [[ $(readlink "$root/$link") == ../* ]] ||
+        fail "$link is not a relative link"
+    [ "$(readlink -f "$root/$link")" = "$(readlink -f "$root/usr/share/webext/quillet")" ] ||
+        fail "$link does not lead to usr/share/webext/quillet"
 done
 
 desktop-file-validate "$root/usr/share/applications/$id.desktop" ||
