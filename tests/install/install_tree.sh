@@ -74,8 +74,9 @@ done
 
 # The browsers' folders of extensions link the installed extension, relatively.
 for link in ${links[@]+"${links[@]}"}; do
-    [ -L "$root/$link" ] && [[ $(readlink "$root/$link") == ../* ]] ||
+    if [ ! -L "$root/$link" ] || [[ $(readlink "$root/$link") != ../* ]]; then
         fail "$link is not a relative link"
+    fi
     [ "$(readlink -f "$root/$link")" = "$(readlink -f "$root/usr/share/webext/quillet")" ] ||
         fail "$link does not lead to usr/share/webext/quillet"
 done
