@@ -45,6 +45,9 @@ const QStringList QtFlagOptions = {
 const QStringList HelpSpellings = {QStringLiteral("-h"), QStringLiteral("--help")};
 const QString VersionSpelling = QStringLiteral("--version");
 const QString AutostartSpelling = QStringLiteral("--autostart");
+const QString ActionSpelling = QStringLiteral("--action");
+const QStringList ActionWords = {QStringLiteral("next"), QStringLiteral("back"),
+                                 QStringLiteral("restart")};
 
 // Knows every option of the command line. One option is read at a time, so that the first
 // of --help, --version or a mistake decides, as they stand on the line.
@@ -60,6 +63,8 @@ public:
         m_parser.addOption(QCommandLineOption(QStringLiteral("version")));
         m_parser.addOption(
             QCommandLineOption(QStringLiteral("autostart"), QString(), QStringLiteral("on|off")));
+        m_parser.addOption(QCommandLineOption(QStringLiteral("action"), QString(),
+                                              QStringLiteral("next|back|restart")));
         for (const QString &name : QtValueOptions)
             m_parser.addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
         for (const QString &name : QtFlagOptions)
@@ -134,6 +139,8 @@ bool isSpelledRight(const QString &argument, const QString &name)
         return argument == VersionSpelling;
     if (name == QLatin1String("autostart"))
         return argument.section(u'=', 0, 0) == AutostartSpelling;
+    if (name == QLatin1String("action"))
+        return argument.section(u'=', 0, 0) == ActionSpelling;
     return !argument.contains(u'=') || QtInlineOptions.contains(name);
 }
 
@@ -170,6 +177,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
             if (i + 1 >= arguments.size()) {
                 if (argument == AutostartSpelling)
                     return failure(QStringLiteral("option '--autostart' needs 'on' or 'off'"));
+                if (argument == ActionSpelling)
+                    return failure(
+                        QStringLiteral("option '--action' needs 'next', 'back' or 'restart'"));
                 return failure(QStringLiteral("option ") + quoted(argument) +
                                QStringLiteral(" needs a value"));
             }
@@ -195,14 +205,24 @@ CommandLine parseCommandLine(const QStringList &arguments)
                                quoted(value));
             autostartGiven = true;
             line.autostart = value == QLatin1String("on");
+        } else if (name == QLatin1String("action")) {
+            if (!ActionWords.contains(value))
+                return failure(
+                    QStringLiteral("option '--action' takes 'next', 'back' or 'restart', not ") +
+                    quoted(value));
+            line.fillAction = value;
         } else if (name == QLatin1String("display")) {
             line.display = value;
         } else if (name == QLatin1String("platform")) {
             line.platform = value;
         }
     }
+    if (autostartGiven && !line.fillAction.isEmpty())
+        return failure(QStringLiteral("options '--autostart' and '--action' go one at a time"));
     if (autostartGiven)
         line.action = CommandLine::Action::Autostart;
+    else if (!line.fillAction.isEmpty())
+        line.action = CommandLine::Action::FillAction;
     return line;
 }
 
@@ -212,6 +232,11 @@ QString usageText()
                           "Shows the PAD bar and the clipboard text bar: one click copies a field "
                           "of a PAD file.\n"
                           "\n"
+                          "  --action next|back|restart\n"
+                          "                      fill the next field of the form, go one step "
+                          "back, or\n"
+                          "                      start the fill order again, in the running "
+                          "Quillet\n"
                           "  --autostart on|off  start Quillet with the desktop, or no longer\n"
                           "  -h, --help          show this help and exit\n"
                           "      --version       show the version and exit\n"

@@ -14,11 +14,13 @@ struct CommandLine
         Version,    // print the version and exit 0
         Autostart,  // add or remove the user's autostart entry and exit
         NativeHost, // a browser started the program as its extension's native messaging host
+        FillAction, // hand the running Quillet a next-field key's action and exit
         Error,      // print error and exit 2
     };
 
     Action action = Action::Run;
     bool autostart = false; // Autostart: on (true) or off
+    QString fillAction;     // FillAction: "next", "back" or "restart"
     QString error;          // Error: what was wrong, in one line
     // The display named by Qt's own -display option, when given.
     QString display;

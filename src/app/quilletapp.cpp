@@ -143,6 +143,21 @@ void QuilletApp::start()
     // The browser extension's host asks from here on; without the socket it answers from
     // the settings, as when Quillet is not running.
     m_fieldsServer.listen(FieldsSocket::path(m_desktop.fileLocations().settingsFolder));
+    // A desktop's own key binding runs `quillet --action ...` where no key can be grabbed.
+    connect(&m_actionServer, &ActionServer::actionAsked, this, [this](FillAction action) {
+        switch (action) {
+        case FillAction::Next:
+            m_filler->nextField();
+            break;
+        case FillAction::Back:
+            m_filler->backField();
+            break;
+        case FillAction::Restart:
+            m_filler->restartOrder();
+            break;
+        }
+    });
+    m_actionServer.listen(ActionSocket::path(m_desktop.fileLocations().settingsFolder));
     m_padBar->fillMenu()->showSettings();
     showPadBar();
     m_saver.begin();

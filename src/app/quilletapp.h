@@ -2,6 +2,7 @@
 #pragma once
 
 #include "fill/formfiller.h"
+#include "host/actionserver.h"
 #include "host/fieldsserver.h"
 #include "pad/localpads.h"
 #include "pad/padfields.h"
@@ -129,5 +130,6 @@ private:
     std::unique_ptr<FormFiller> m_filler;
     QString m_loadedName; // the loaded PAD file's name; empty before the first load
     FieldsServer m_fieldsServer;
+    ActionServer m_actionServer;
     bool m_closing = false;
 };

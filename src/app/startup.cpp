@@ -2,6 +2,7 @@
 #include "app/startup.h"
 
 #include "app/commandline.h"
+#include "host/actionserver.h"
 #include "host/nativehost.h"
 #include "platform/autostart.h"
 #include "platform/x11/display.h"
@@ -83,6 +84,18 @@ std::optional<int> runCommandLine(int argc, char **argv)
         if (!locations)
             return 1;
         return NativeHost::run(argc, argv, *locations);
+    }
+    case CommandLine::Action::FillAction: {
+        // Only the settings folder's name is needed: it names the running Quillet's socket.
+        const FileLocations locations = FileLocations::decide(FileLocations::systemInputs());
+        QString error = QStringLiteral("Quillet is not running");
+        const FillAction action = *ActionSocket::fromWord(line.fillAction);
+        if (!locations.isUsable() ||
+            !ActionSocket::send(ActionSocket::path(locations.settingsFolder), action, &error)) {
+            print(stderr, QStringLiteral("quillet: ") + error + u'\n');
+            return 1;
+        }
+        return 0;
     }
     case CommandLine::Action::Run:
         break;

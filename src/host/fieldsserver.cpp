@@ -18,6 +18,8 @@
 #include <cerrno>
 #include <cstring>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A peer that connected and never read its answer is dropped after this.
@@ -32,13 +34,18 @@ namespace FieldsSocket {
 
 QString path(const QString &settingsFolder)
 {
+    return path(settingsFolder, u"fields");
+}
+
+QString path(const QString &settingsFolder, QStringView kind)
+{
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     const QString folder = !runtime.isEmpty() && QDir::isAbsolutePath(runtime)
                                ? runtime + QStringLiteral("/quillet")
                                : QDir::tempPath() + QStringLiteral("/quillet-%1").arg(::geteuid());
     const QByteArray hash =
         QCryptographicHash::hash(settingsFolder.toUtf8(), QCryptographicHash::Sha256).toHex();
-    return folder + QStringLiteral("/fields-") + QString::fromLatin1(hash.left(16)) +
+    return folder + u'/' + kind + u'-' + QString::fromLatin1(hash.left(16)) +
            QStringLiteral(".sock");
 }
 
@@ -66,6 +73,35 @@ bool peerIsOwnUser(qintptr fd)
     socklen_t size = sizeof peer;
     return ::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
            size == sizeof peer && peer.uid == ::geteuid();
+}
+
+bool listen(QLocalServer &server, const QString &path, const char *what)
+{
+    QString error;
+    if (!prepareFolder(path, &error)) {
+        qCWarning(lcPlatform).noquote() << u"no socket for"_s << what << u":"_s << error;
+        return false;
+    }
+    QLocalServer::removeServer(path);
+    if (!server.listen(path)) {
+        qCWarning(lcPlatform).noquote()
+            << u"no socket for"_s << what << u":"_s << server.errorString();
+        return false;
+    }
+    return true;
+}
+
+QLocalSocket *nextOwnPeer(QLocalServer &server, const char *what)
+{
+    while (QLocalSocket *peer = server.nextPendingConnection()) {
+        if (peerIsOwnUser(peer->socketDescriptor()))
+            return peer;
+        qCWarning(lcPlatform).noquote()
+            << u"refused a peer of another user on the socket for"_s << what;
+        peer->abort();
+        peer->deleteLater();
+    }
+    return nullptr;
 }
 
 std::optional<QByteArray> ask(const QString &socketPath, int timeoutMs)
@@ -108,17 +144,7 @@ FieldsServer::~FieldsServer()
 
 bool FieldsServer::listen(const QString &path)
 {
-    QString error;
-    if (!FieldsSocket::prepareFolder(path, &error)) {
-        qCWarning(lcPlatform) << "no socket for the browser extension:" << error;
-        return false;
-    }
-    QLocalServer::removeServer(path);
-    if (!m_server.listen(path)) {
-        qCWarning(lcPlatform) << "no socket for the browser extension:" << m_server.errorString();
-        return false;
-    }
-    return true;
+    return FieldsSocket::listen(m_server, path, "the browser extension");
 }
 
 QString FieldsServer::path() const
@@ -128,14 +154,8 @@ QString FieldsServer::path() const
 
 void FieldsServer::serve()
 {
-    while (QLocalSocket *peer = m_server.nextPendingConnection()) {
+    while (QLocalSocket *peer = FieldsSocket::nextOwnPeer(m_server, "the browser extension")) {
         connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-        if (!FieldsSocket::peerIsOwnUser(peer->socketDescriptor())) {
-            qCWarning(lcPlatform) << "refused a peer of another user on the extension's socket";
-            peer->abort();
-            peer->deleteLater();
-            continue;
-        }
         QTimer::singleShot(PeerTimeoutMs, peer, [peer] { peer->abort(); });
         peer->write(m_answer());
         // Closes once the bytes are written, from the event loop.

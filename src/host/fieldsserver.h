@@ -3,8 +3,10 @@
 
 #include <QByteArray>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QObject>
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 #include <optional>
@@ -20,6 +22,8 @@ namespace FieldsSocket {
 // settings folder, as each has its own running copy. In $XDG_RUNTIME_DIR/quillet, else in
 // the temporary folder's quillet-<uid>.
 QString path(const QString &settingsFolder);
+// The same for another socket of the running Quillet's: "<kind>-<hash>.sock" in that folder.
+QString path(const QString &settingsFolder, QStringView kind);
 // Makes the socket's folder (mode 0700), or checks the one there: the user's own, a
 // folder, closed to others. False, with error set, when it cannot be used.
 bool prepareFolder(const QString &socketPath, QString *error);
@@ -30,6 +34,14 @@ std::optional<QByteArray> ask(const QString &socketPath, int timeoutMs);
 
 // Whether the peer of the connected local socket fd runs under this process's user.
 bool peerIsOwnUser(qintptr fd);
+
+// Makes server listen at path (prepareFolder, then the socket, replacing one that a
+// Quillet which ended without closing left there: the single-instance lock says no other
+// copy of these settings runs). False, with a log line naming what, when it cannot.
+bool listen(QLocalServer &server, const QString &path, const char *what);
+// The next pending peer of server that runs under this process's user, or nullptr; peers
+// of other users are refused (and logged, naming what) on the way.
+QLocalSocket *nextOwnPeer(QLocalServer &server, const char *what);
 
 } // namespace FieldsSocket
 

@@ -12,9 +12,12 @@ class TestCommandLine : public QObject
 private slots:
     void parse_data();
     void parse();
+    void fillAction_data();
+    void fillAction();
     void texts();
 };
 
+using namespace Qt::StringLiterals;
 using Action = CommandLine::Action;
 Q_DECLARE_METATYPE(CommandLine::Action)
 
@@ -163,12 +166,61 @@ void TestCommandLine::parse()
     }
 }
 
+// The next-field keys' actions that a desktop's key binding hands the running Quillet.
+void TestCommandLine::fillAction_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("fillAction");
+    QTest::addColumn<QString>("error");
+
+    const QString none;
+    const auto args = [](std::initializer_list<const char *> words) {
+        QStringList list;
+        for (const char *word : words)
+            list << QString::fromLatin1(word);
+        return list;
+    };
+    QTest::newRow("next") << args({"--action", "next"}) << Action::FillAction << u"next"_s << none;
+    QTest::newRow("back, joined") << args({"--action=back"}) << Action::FillAction << u"back"_s
+                                  << none;
+    QTest::newRow("restart with Qt's option") << args({"-display", ":3", "--action", "restart"})
+                                              << Action::FillAction << u"restart"_s << none;
+    QTest::newRow("no word") << args({"--action"}) << Action::Error << none
+                             << u"option '--action' needs 'next', 'back' or 'restart'"_s;
+    QTest::newRow("another word")
+        << args({"--action", "Next"}) << Action::Error << none
+        << u"option '--action' takes 'next', 'back' or 'restart', not 'Next'"_s;
+    QTest::newRow("one dash") << args({"-action", "next"}) << Action::Error << none
+                              << u"unknown option '-action'"_s;
+    QTest::newRow("with --autostart")
+        << args({"--autostart", "on", "--action", "next"}) << Action::Error << none
+        << u"options '--autostart' and '--action' go one at a time"_s;
+    QTest::newRow("help first") << args({"--help", "--action", "next"}) << Action::Help << none
+                                << none;
+}
+
+void TestCommandLine::fillAction()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Action, action);
+    QFETCH(QString, fillAction);
+    QFETCH(QString, error);
+
+    const CommandLine line = parseCommandLine(arguments);
+    QCOMPARE(line.action, action);
+    QCOMPARE(line.error, error);
+    if (action == Action::FillAction)
+        QCOMPARE(line.fillAction, fillAction);
+}
+
 void TestCommandLine::texts()
 {
     QCOMPARE(versionText(), QStringLiteral("Quillet 1.0.1\n"));
     const QString usage = usageText();
     QVERIFY(usage.startsWith(QStringLiteral("Usage: quillet ")));
-    for (const char *option : {"--autostart on|off", "--help", "--version"})
+    for (const char *option :
+         {"--action next|back|restart", "--autostart on|off", "--help", "--version"})
         QVERIFY2(usage.contains(QLatin1String(option)), option);
     QVERIFY(usage.endsWith(u'\n'));
 }

@@ -49,6 +49,10 @@ row "stray" 2 "" "quillet: unexpected argument 'stray'$try"
 row "--autostart" 2 "" "quillet: option '--autostart' needs 'on' or 'off'$try"
 row "--autostartx on" 2 "" "quillet: unknown option '--autostartx'$try"
 row "--autostart maybe" 2 "" "quillet: option '--autostart' takes 'on' or 'off', not 'maybe'$try"
+row "--action" 2 "" "quillet: option '--action' needs 'next', 'back' or 'restart'$try"
+row "--action forward" 2 "" "quillet: option '--action' takes 'next', 'back' or 'restart', not 'forward'$try"
+# No Quillet runs for this home folder: said at once.
+ROW_ENV="XDG_RUNTIME_DIR=$tmp" row "--action next" 1 "" "quillet: Quillet is not running"
 row "-display" 2 "" "quillet: option '-display' needs a value$try"
 # No display: one plain line, never Qt's abort.
 row "" 1 "" 'quillet: cannot open the X display "" (DISPLAY is not set)'

@@ -212,6 +212,31 @@ e2e_wait 10 "the back key did not go back" form_focus_is "$form3" 2
 expect_field "$form3" 0 "$TITLE" "restart: the first step was not Title"
 expect_field "$form3" 1 "$TITLE" "back: the step was not Title again"
 
+# --- The command that a desktop's key binding runs ----------------------------------------
+# quillet --action: the same steps with Quillet's own keys off, from another process of the
+# user's, as a desktop's key binding starts it.
+note "--action"
+choose "$ITEM_FIELD_KEYS"
+e2e_wait 15 "the next-field keys were not saved as off" eval "[ \"\$(e2e_ini_get Fill FieldKeys)\" = False ]"
+action() {
+    env XDG_RUNTIME_DIR="$E2E_RUNTIME" HOME="$E2E_HOME" "$E2E_PROG/quillet" --action "$1" ||
+        fail "quillet --action $1 failed"
+}
+form4="$E2E_TMP/gtk4.state"
+form_open gtk "$form4" 3 || fail "the GTK form for --action did not start or its first entry lacks the focus"
+xdotool key ctrl+alt+n # Quillet's key is off: nothing
+action restart
+action next
+e2e_wait 10 "--action next did not paste the first step" form_focus_is "$form4" 1
+action back
+action next
+e2e_wait 10 "--action back did not go back" form_focus_is "$form4" 2
+expect_field "$form4" 0 "$TITLE" "--action: the first step was not Title"
+expect_field "$form4" 1 "$TITLE" "--action back: the step was not Title again"
+expect_field "$form4" 2 "" "the next-field key typed while off"
+choose "$ITEM_FIELD_KEYS"
+e2e_wait 15 "the next-field keys were not saved as on again" eval "[ \"\$(e2e_ini_get Fill FieldKeys)\" = True ]"
+
 # --- A key that another program holds ---------------------------------------------------
 note "key held by another program"
 quillet_stop_pid "$pid" 10
