@@ -5,7 +5,9 @@
 #  1. a click on a grab button with Paste on Click on, to the text in the focused field;
 #  2. the same text pasted by a Ctrl+V of its own (the yardstick: what the paste costs
 #     without Quillet), sent as the click is and, the way users script it, by xdotool;
-#  3. a press of the next-field key, to the field filled and the next field focused.
+#  3. a press of the next-field key, to the field filled and the next field focused;
+#  4. the same step asked by `quillet --action next` (what a desktop's key binding runs on
+#     Wayland), from just before the command starts, and the command's own time to its exit.
 # The click and the keys are sent by xtestdriver, one program for the whole run, which
 # prints the time just before it sends each input; a span runs from there to the form's own
 # time stamp of the change (time.time() in both: one clock). The xdotool row runs from just
@@ -108,6 +110,8 @@ wait_change() {
 : >"$TMP/ctrlv"
 : >"$TMP/xdotool"
 : >"$TMP/key"
+: >"$TMP/action"
+: >"$TMP/action-exit"
 for ((run = 0; run < RUNS; run++)); do
     # 1. A click on Title.
     clear_form || exit 1
@@ -140,6 +144,20 @@ for ((run = 0; run < RUNS; run++)); do
         quillet_log "the next-field key did not fill the field"
         exit 1
     }
+    # 4. The command a desktop's key binding runs.
+    clear_form || exit 1
+    xdotool key ctrl+alt+r
+    sleep 0.2
+    t0=$(now)
+    env HOME="$TMP/home" XDG_RUNTIME_DIR="$TMP/runtime" "$PROG/quillet" --action next || {
+        quillet_log "quillet --action next failed"
+        exit 1
+    }
+    ms "$t0" "$(now)" >>"$TMP/action-exit"
+    wait_change "$t0" eval "form_is '$STATE' 0 '$AUTH' && form_focus_is '$STATE' 1" >>"$TMP/action" || {
+        quillet_log "quillet --action next did not fill the field"
+        exit 1
+    }
 done
 
 printf 'Filling a GTK3 form, medians of %d (ms, from the input sent to the change in the form)\n' "$RUNS"
@@ -147,3 +165,5 @@ printf '  click on a grab button -> text in the field:            %s\n' "$(media
 printf '  Ctrl+V (yardstick) -> text in the field:                %s\n' "$(median <"$TMP/ctrlv")"
 printf '  xdotool key ctrl+v, from its start -> text in the field: %s\n' "$(median <"$TMP/xdotool")"
 printf '  next-field key -> field filled, next field focused:     %s\n' "$(median <"$TMP/key")"
+printf '  quillet --action next, from its start -> the same:      %s\n' "$(median <"$TMP/action")"
+printf '  quillet --action next, from its start to its exit:      %s\n' "$(median <"$TMP/action-exit")"
