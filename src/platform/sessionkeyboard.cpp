@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+#include "platform/sessionkeyboard.h"
+
+SessionKeyboard::SessionKeyboard(Keyboard &x11, Keyboard &desktop, QObject *parent)
+    : Keyboard(parent), m_x11(x11), m_desktop(desktop)
+{
+    connect(&m_x11, &Keyboard::keyPressed, this, &Keyboard::keyPressed);
+    connect(&m_desktop, &Keyboard::keyPressed, this, &Keyboard::keyPressed);
+}
+
+bool SessionKeyboard::canSendKeys() const
+{
+    return m_x11.canSendKeys() || m_desktop.canSendKeys();
+}
+
+FocusedWindow SessionKeyboard::focusedWindow()
+{
+    const FocusedWindow x11 = m_x11.focusedWindow();
+    if (x11.kind != FocusedWindow::Kind::None) {
+        m_typing = &m_x11;
+        return x11;
+    }
+    FocusedWindow desktop = m_desktop.focusedWindow();
+    m_typing = desktop.kind == FocusedWindow::Kind::None ? nullptr : &m_desktop;
+    if (desktop.id != 0)
+        desktop.id |= DesktopIdBit;
+    return desktop;
+}
+
+bool SessionKeyboard::modifiersHeld()
+{
+    return m_x11.modifiersHeld() || m_desktop.modifiersHeld();
+}
+
+void SessionKeyboard::sendKeystrokes(const QList<QKeyCombination> &keys)
+{
+    if (m_typing)
+        m_typing->sendKeystrokes(keys);
+}
+
+KeyGrab SessionKeyboard::grabKey(QKeyCombination key)
+{
+    const KeyGrab desktop = m_desktop.grabKey(key);
+    if (desktop != KeyGrab::Unsupported)
+        return desktop;
+    return m_x11.grabKey(key);
+}
+
+void SessionKeyboard::ungrabKeys()
+{
+    m_desktop.ungrabKeys();
+    m_x11.ungrabKeys();
+}
