@@ -10,7 +10,9 @@ the extension's command (Alt+Shift+Q) typed with xdotool; the popup's list is re
 on the popup page opened as a tab (popup.html?tab=last), which the browser's own code opens
 (Marionette's chrome context, allowed by -remote-allow-system-access).
 
-    test_firefox.py EXTENSION_DIR        (unittest's own arguments may follow)
+FirefoxWithQuillet runs Quillet itself with a PAD file loaded, its own binary as the host.
+
+    test_firefox.py EXTENSION_DIR [QUILLET_BINARY]   (unittest's own arguments may follow)
 """
 import json
 import os
@@ -22,12 +24,14 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import catalogforms  # noqa: E402
 from harness import (  # noqa: E402
-    NO_FILE, PAD, POSTED, Display, HostAnswers, host_requests, remove_folder, wait_for,
-    write_host)
+    NO_FILE, PAD, POSTED, Display, HostAnswers, Quillet, host_requests, pad_values, posted,
+    remove_folder, wait_for, write_host, write_manifest)
 from marionette import Marionette  # noqa: E402
 
 EXTENSION = None
+QUILLET = None
 EXTENSION_ID = "quillet@example.org"
+ALLOWED = {"allowed_extensions": [EXTENSION_ID]}
 # The extension's moz-extension:// host name, fixed through the profile so that the test can
 # open its popup page.
 EXTENSION_UUID = "5b0b6c1e-2f43-4d51-9a6e-0c5f2a9f7d11"
@@ -50,7 +54,10 @@ PREFS = {
 }
 
 
-class FirefoxExtension(unittest.TestCase):
+class FirefoxBrowser(unittest.TestCase):
+    """Firefox with the extension, the forms' server and a native host; the tests are the
+    subclasses'."""
+
     @classmethod
     def setUpClass(cls):
         # Class cleanups run even when a later step of the set-up fails.
@@ -63,8 +70,7 @@ class FirefoxExtension(unittest.TestCase):
         cls.addClassCleanup(cls.server.stop)
         home = os.path.join(cls.tmp, "home")
         # Firefox reads a user's host manifests from ~/.mozilla/native-messaging-hosts.
-        cls.state = write_host(cls.tmp, os.path.join(home, ".mozilla", "native-messaging-hosts"),
-                               {"allowed_extensions": [EXTENSION_ID]})
+        cls.start_host(home, os.path.join(home, ".mozilla", "native-messaging-hosts"))
         cls.profile = os.path.join(cls.tmp, "profile")
         os.makedirs(cls.profile)
         with open(os.path.join(cls.profile, "user.js"), "w", encoding="utf-8") as f:
@@ -104,6 +110,13 @@ class FirefoxExtension(unittest.TestCase):
                 cls.firefox.kill()
                 cls.firefox.wait()
         cls.log.close()
+
+    @classmethod
+    def start_host(cls, home, manifests):
+        """Registers the native host in the user's folder of host manifests: the stand-in,
+        which keeps its state in cls.state."""
+        del home
+        cls.state = write_host(cls.tmp, manifests, ALLOWED)
 
     # --- helpers --------------------------------------------------------------------------
 
@@ -169,8 +182,8 @@ class FirefoxExtension(unittest.TestCase):
         with open(os.path.join(self.state, "matches.json"), encoding="utf-8") as f:
             return json.load(f)
 
-    # --- the tests ------------------------------------------------------------------------
 
+class FirefoxExtension(FirefoxBrowser):
     def test_table_form(self):
         self.assertEqual(self.addon, EXTENSION_ID)
         self.open_page("table")
@@ -262,6 +275,41 @@ class FirefoxExtension(unittest.TestCase):
         self.assertEqual(form, POSTED["update"])
 
 
+class FirefoxWithQuillet(FirefoxBrowser):
+    """The extension with Quillet's own host, which Firefox starts from the user's host
+    manifest naming the running Quillet's program, answering from the file on its bar."""
+
+    FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "data",
+                           "browser", "Quillet Test.xml")
+
+    @classmethod
+    def start_host(cls, home, manifests):
+        runtime = os.path.join(cls.tmp, "runtime")
+        os.makedirs(home, exist_ok=True)
+        os.makedirs(runtime, mode=0o700)
+        # Firefox, and so the host it starts, shares Quillet's runtime folder.
+        os.environ["XDG_RUNTIME_DIR"] = runtime
+        cls.quillet = Quillet(QUILLET, cls.tmp, cls.FIXTURE, cls.display.name, home, runtime)
+        cls.addClassCleanup(cls.quillet.stop)
+        write_manifest(manifests, ALLOWED, cls.quillet.binary)
+        cls.pad = pad_values(cls.FIXTURE)
+
+    def command(self):
+        self.m.switch_to(self.page_window)
+        self.display.type_command(self.m.title())
+
+    def test_fills_the_fields_of_the_file_on_the_bar(self):
+        self.open_page("table")
+        self.command()
+        wait_for(lambda: self.value("[name=f12]"), what="the fill")
+        self.assertEqual(self.submit("table"), posted(self.pad)["table"])
+
+
 if __name__ == "__main__":
     EXTENSION = os.path.abspath(sys.argv.pop(1))
+    if len(sys.argv) > 1 and not sys.argv[1].startswith("-") and os.path.isfile(sys.argv[1]):
+        QUILLET = os.path.abspath(sys.argv.pop(1))
+    else:
+        # Without a binary to run, only the tests with the stand-in host.
+        del FirefoxWithQuillet
     unittest.main()
