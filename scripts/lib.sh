@@ -212,6 +212,7 @@ quillet_start_compositor() {
     local kind=$1 dir=$2 runtime socket command=() report
     runtime="$dir/runtime"
     socket="wayland-quillet-$kind"
+    mkdir -p "$runtime" && chmod 700 "$runtime" || return 1
     # A program that the compositor starts once XWayland is there says its display (KWin
     # also hands it and Qt's platform to the programs that D-Bus starts). Mutter ends with
     # the program it started: there, it stays until stopped.
@@ -223,7 +224,6 @@ quillet_start_compositor() {
         "[ \"\$1\" != mutter ] || { echo \$\$ >'$dir/holder.pid'; exec sleep infinity; }" \
         >"$report"
     chmod +x "$report"
-    mkdir -p "$runtime" && chmod 700 "$runtime" || return 1
     QUILLET_AS_USER=()
     QUILLET_COMPOSITOR_KIND=$kind
     case $kind in

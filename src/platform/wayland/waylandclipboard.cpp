@@ -193,6 +193,8 @@ struct WaylandClipboard::Private
     wl_display *display = nullptr;
     wl_registry *registry = nullptr;
     wl_callback *registryDone = nullptr;
+    wl_callback *deviceSettled = nullptr; // answered once the device's first events came
+    bool selectionSeen = false;
     wl_seat *seat = nullptr;
     wl_proxy *manager = nullptr;
     wl_proxy *device = nullptr;
@@ -277,6 +279,7 @@ struct WaylandClipboard::Private
     static void sourceSend(void *data, zwlr_data_control_source_v1 *, const char *type, int32_t fd);
     static void sourceCancelledEvent(void *data, zwlr_data_control_source_v1 *);
     static void readSynced(void *data, wl_callback *callback, uint32_t);
+    static void deviceSettledCallback(void *data, wl_callback *callback, uint32_t);
 
     static const wl_registry_listener RegistryListener;
     static const wl_callback_listener RegistryDoneListener;
@@ -284,6 +287,7 @@ struct WaylandClipboard::Private
     static const zwlr_data_control_device_v1_listener DeviceListener;
     static const zwlr_data_control_source_v1_listener SourceListener;
     static const wl_callback_listener ReadSyncListener;
+    static const wl_callback_listener DeviceSettledListener;
 };
 
 const wl_registry_listener WaylandClipboard::Private::RegistryListener{registryGlobal,
@@ -295,6 +299,7 @@ const zwlr_data_control_device_v1_listener WaylandClipboard::Private::DeviceList
 const zwlr_data_control_source_v1_listener WaylandClipboard::Private::SourceListener{
     sourceSend, sourceCancelledEvent};
 const wl_callback_listener WaylandClipboard::Private::ReadSyncListener{readSynced};
+const wl_callback_listener WaylandClipboard::Private::DeviceSettledListener{deviceSettledCallback};
 
 // The connection.
 
@@ -365,6 +370,22 @@ void WaylandClipboard::Private::registryComplete()
     primary = version >= protocol->primarySince;
     protocolInUse = protocol;
     connected = true;
+    // A compositor should tell the selection at once, but some (KWin 5.27) say nothing of
+    // an empty one.
+    selectionSeen = false;
+    deviceSettled = wl_display_sync(display);
+    wl_callback_add_listener(deviceSettled, &DeviceSettledListener, this);
+}
+
+void WaylandClipboard::Private::deviceSettledCallback(void *data, wl_callback *callback, uint32_t)
+{
+    auto *d = static_cast<Private *>(data);
+    wl_callback_destroy(callback);
+    d->deviceSettled = nullptr;
+    if (!d->selectionSeen) {
+        ++d->latest;
+        d->startRead(d->latest.load());
+    }
 }
 
 void WaylandClipboard::Private::disconnect()
@@ -391,6 +412,9 @@ void WaylandClipboard::Private::disconnect()
     if (registryDone)
         wl_callback_destroy(registryDone);
     registryDone = nullptr;
+    if (deviceSettled)
+        wl_callback_destroy(deviceSettled);
+    deviceSettled = nullptr;
     if (seat)
         wl_seat_destroy(seat);
     seat = nullptr;
@@ -664,6 +688,7 @@ void WaylandClipboard::Private::selectionChanged(wl_proxy *proxy)
     // to send is a failed read: an owner that goes away mid-text replaces the selection,
     // and what came of its text may be cut short.
     ++latest;
+    selectionSeen = true;
     if (read && (read->bytes > 0 || read->sync))
         finish(std::nullopt);
     endRead();
