@@ -954,10 +954,9 @@ std::unique_ptr<WaylandClipboard> WaylandClipboard::create(const Limits &limits,
 {
     auto d = std::make_unique<Private>();
     d->limits = limits;
-    // The compositor of this moment: a later change of the environment does not move it.
+    // The compositor of this moment (libwayland's default when none is named): a later
+    // change of the environment does not move it.
     d->displayName = qgetenv("WAYLAND_DISPLAY");
-    if (d->displayName.isEmpty())
-        return nullptr;
     d->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (d->wakeFd < 0 || !d->beginConnect())
         return nullptr;

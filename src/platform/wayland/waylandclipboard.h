@@ -37,8 +37,8 @@ public:
     };
     static Limits defaultLimits();
 
-    // nullptr unless the compositor of $WAYLAND_DISPLAY answers and offers data-control
-    // and a seat. Asks the compositor once, on the calling thread.
+    // nullptr unless the compositor of $WAYLAND_DISPLAY (or wayland-0) answers and offers
+    // data-control and a seat. Asks the compositor once, on the calling thread.
     static std::unique_ptr<WaylandClipboard> create(QObject *parent = nullptr);
     // The same with other limits (tests).
     static std::unique_ptr<WaylandClipboard> create(const Limits &limits,
