@@ -204,10 +204,11 @@ quillet_stop_display() {
 # screen, under a D-Bus session of its own, with HOME and XDG_RUNTIME_DIR inside DIR: KIND is
 # sway (wlroots; 1280x1024), kwin (KWin, virtual; 1280x1024) or mutter (GNOME's; 1280x800).
 # sway refuses to run as root: run by root, the compositor runs as nobody, DIR is given to
-# nobody, and QUILLET_AS_USER is the prefix that runs a program as nobody too (X11 programs
-# must: XWayland lets in its own user only); it is empty otherwise. Exports XDG_RUNTIME_DIR,
+# nobody (the folders above it must let nobody through), root is let into its XWayland (which lets in its own user only), and
+# QUILLET_AS_USER is the prefix that runs a program as nobody too; it is empty otherwise.
+# Wayland programs run by root reach the compositor all the same. Exports XDG_RUNTIME_DIR,
 # WAYLAND_DISPLAY, DISPLAY (the compositor's XWayland) and XAUTHORITY where it has one; sets QUILLET_COMPOSITOR_PID (the
-# compositor itself) and QUILLET_COMPOSITOR_KIND.
+# compositor itself), QUILLET_COMPOSITOR_KIND and QUILLET_COMPOSITOR_SCREEN (WIDTHxHEIGHT).
 quillet_start_compositor() {
     local kind=$1 dir=$2 runtime socket command=() report
     runtime="$dir/runtime"
@@ -226,9 +227,10 @@ quillet_start_compositor() {
     chmod +x "$report"
     QUILLET_AS_USER=()
     QUILLET_COMPOSITOR_KIND=$kind
+    QUILLET_COMPOSITOR_SCREEN=1280x1024
     case $kind in
         sway)
-            printf '%s\n' "xwayland enable" "output HEADLESS-1 resolution 1280x1024" \
+            printf '%s\n' "xwayland enable" "output HEADLESS-1 resolution $QUILLET_COMPOSITOR_SCREEN" \
                 "exec $report" >"$dir/sway.conf"
             ((EUID == 0)) && QUILLET_AS_USER=(setpriv --reuid=65534 --regid=65534 --clear-groups)
             command=(env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman
@@ -239,10 +241,11 @@ quillet_start_compositor() {
             # without it: a plain copy has none.
             cp /usr/bin/kwin_wayland "$dir/kwin_wayland" || return 1
             command=("$dir/kwin_wayland" --virtual --xwayland --socket "$socket"
-                --width 1280 --height 1024 -- "$report kwin")
+                --width "${QUILLET_COMPOSITOR_SCREEN%x*}" --height "${QUILLET_COMPOSITOR_SCREEN#*x}" -- "$report kwin")
             ;;
         mutter)
-            command=(mutter --wayland --headless --virtual-monitor 1280x800
+            QUILLET_COMPOSITOR_SCREEN=1280x800
+            command=(mutter --wayland --headless --virtual-monitor "$QUILLET_COMPOSITOR_SCREEN"
                 --wayland-display "$socket" -- "$report" mutter)
             ;;
         *)
@@ -277,6 +280,12 @@ quillet_start_compositor() {
     export WAYLAND_DISPLAY=$socket
     DISPLAY=$(<"$dir/xdisplay")
     export DISPLAY
+    # XWayland lets in its own user only: the X11 tools of a test run by root (xdotool,
+    # import) may come in too.
+    if ((${#QUILLET_AS_USER[@]})) && ! quillet_as_user xhost +si:localuser:root >/dev/null; then
+        quillet_log "$kind: XWayland does not let root in"
+        return 1
+    fi
     # Mutter's XWayland asks for its cookie.
     if [ -s "$dir/xauthority" ]; then
         XAUTHORITY=$(<"$dir/xauthority")
