@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The clipboard text bar on a Wayland desktop, its bars in the compositor's XWayland: a copy
-# made in a Wayland program (wl-copy) shows on the bar while a Wayland window (foot) has the
-# focus. On sway and KWin the program reads the clipboard through data-control; on GNOME's
+# made in a Wayland program (wl-copy) shows on the bar while no X11 window has the focus
+# (with the X11 reader alone, it does not show there). On sway and KWin the program reads the clipboard through data-control; on GNOME's
 # Mutter, which has none, through the X11 reader, and there an X11 program copies (Mutter
 # on its headless backend has no keyboard, and wl-copy takes the clipboard only with one).
 # What the bar shows is read from screenshots of its viewport.
@@ -30,10 +30,12 @@ else
 fi
 note "$(grep -m 1 "clipboard: " "$log")"
 
-# A Wayland window takes the focus from the bars.
-foot -o "font=DejaVu Sans Mono:size=10" >"$E2E_TMP/foot.log" 2>&1 &
-E2E_PIDS+=($!)
+# No X11 window may have the focus. On sway a Wayland window (foot) takes it from the bars;
+# on KWin's virtual backend foot does not start (a floating point exception), and XWayland's
+# root says that no X11 window is active.
 if [ "$E2E_COMPOSITOR" = sway ]; then
+    foot -o "font=DejaVu Sans Mono:size=10" >"$E2E_TMP/foot.log" 2>&1 &
+    E2E_PIDS+=($!)
     SWAYSOCK=$(echo "$XDG_RUNTIME_DIR"/sway-ipc.*.sock)
     export SWAYSOCK
     foot_focused() { swaymsg -t get_tree | grep -q '"app_id": "foot",' && \
@@ -51,7 +53,6 @@ sys.exit(0 if f and f.get("app_id") == "foot" else 1)'; }
     e2e_wait 20 "foot did not take the focus" foot_focused
     note "foot, a Wayland window, has the focus"
 elif [ "$E2E_COMPOSITOR" = kwin ]; then
-    # No X11 window is active: XWayland's root names none.
     x11_active_none() { [[ $(xprop -root _NET_ACTIVE_WINDOW) == *"# 0x0"* ]]; }
     e2e_wait 20 "an X11 window stays active" x11_active_none
 fi
