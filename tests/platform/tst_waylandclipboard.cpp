@@ -116,8 +116,8 @@ void TestWaylandClipboard::initTestCase()
     // Queued: the reads come on the clipboard's thread.
     connect(m_clipboard.get(), &Clipboard::textRead, this,
             [this](const ClipboardText &read) { m_reads.append(read); });
-    // The selection at the start is read by itself, and when asked.
-    QVERIFY(waitForReadAfter(0));
+    // The selection at the start, when asked (what the clipboard read by itself may have
+    // come before the connections).
     const quint64 first = m_clipboard->latestChange();
     m_clipboard->read();
     QVERIFY(waitForReadAfter(first));
