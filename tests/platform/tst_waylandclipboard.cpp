@@ -377,8 +377,12 @@ void TestWaylandClipboard::reconnectsAfterCompositorRestart()
 {
     const QByteArray socket = qgetenv("WAYLAND_DISPLAY");
     QVERIFY(stopCompositor());
+    const quint64 stopped = m_clipboard->latestChange();
     QVERIFY(startCompositor());
     QCOMPARE(qgetenv("WAYLAND_DISPLAY"), socket);
+    // Connected again, the clipboard reads what the new compositor holds: nothing.
+    QVERIFY(waitForReadAfter(stopped));
+    QCOMPARE(readAfter(stopped)->text, std::optional<QString>(QString()));
     const quint64 before = m_clipboard->latestChange();
     QVERIFY(wlCopy("after the restart"));
     QTRY_VERIFY_WITH_TIMEOUT(
