@@ -199,8 +199,9 @@ struct WaylandClipboard::Private
     wl_proxy *manager = nullptr;
     wl_proxy *device = nullptr;
     const Protocol *protocol = nullptr;
-    bool connected = false; // the device exists
-    bool failed = false;    // the compositor offers no data-control or seat
+    bool connected = false;                 // the device exists
+    bool failed = false;                    // the compositor offers no data-control or seat
+    int reconnectWaitMs = ReconnectFirstMs; // the next wait; from the first after a success
 
     std::vector<std::unique_ptr<Offer>> introduced; // offers not yet named by an event
     std::unique_ptr<Offer> selection;
@@ -370,6 +371,7 @@ void WaylandClipboard::Private::registryComplete()
     primary = version >= protocol->primarySince;
     protocolInUse = protocol;
     connected = true;
+    reconnectWaitMs = ReconnectFirstMs;
     // A compositor should tell the selection at once, but some (KWin 5.27) say nothing of
     // an empty one.
     selectionSeen = false;
@@ -451,26 +453,25 @@ void WaylandClipboard::Private::runThread()
 bool WaylandClipboard::Private::reconnect()
 {
     // The compositor may be gone for good or restarting: the waits grow to a slow pace
-    // and stay there, so a broken session costs a wake-up every few seconds.
-    int waitMs = ReconnectFirstMs;
+    // and stay there until a connection has its data device, so a broken session (or a
+    // compositor without data-control) costs a wake-up every few seconds.
     while (true) {
         pollfd wakePoll{wakeFd, POLLIN, 0};
-        if (::poll(&wakePoll, 1, waitMs) < 0 && errno != EINTR)
+        if (::poll(&wakePoll, 1, reconnectWaitMs) < 0 && errno != EINTR)
             return false;
         if (stopping)
             return false;
         if (wakePoll.revents & POLLIN)
             drainWake();
+        reconnectWaitMs = std::min(reconnectWaitMs * 2, ReconnectLastMs);
         {
             // What was asked meanwhile went to a clipboard that is gone.
             const std::lock_guard lock(mutex);
             requests.clear();
         }
-        if (beginConnect()) {
-            // Waits for the compositor's globals in the loop, where it can be stopped.
+        // Waits for the compositor's globals in the loop, where it can be stopped.
+        if (beginConnect())
             return true;
-        }
-        waitMs = std::min(waitMs * 2, ReconnectLastMs);
     }
 }
 
