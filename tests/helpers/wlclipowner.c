@@ -8,6 +8,9 @@
  *   wlclipowner never        keeps the pipe open and never writes ("asked" on each request)
  *   wlclipowner endless      writes 'x' for ever, never the end
  *   wlclipowner die N        writes N bytes of 'y' and then ends at once, pipe open
+ *   wlclipowner serve TEXT   serves TEXT as it should (the benchmark's owner); prints
+ *                            "setting MICROSECONDS" (the wall clock) just before it puts
+ *                            the selection, and ends once another selection replaced it
  */
 #include "wlr-data-control-unstable-v1-client.h"
 
@@ -18,12 +21,14 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 static struct wl_seat *seat;
 static struct zwlr_data_control_manager_v1 *manager;
 static const char *mode;
 static long dieAfter;
+static const char *served;
 
 static void global(void *data, struct wl_registry *registry, uint32_t name, const char *interface,
                    uint32_t version)
@@ -56,6 +61,17 @@ static void sendText(void *data, struct zwlr_data_control_source_v1 *source, con
     if (strcmp(mode, "never") == 0)
         return; /* the pipe stays open, and nothing comes */
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (strcmp(mode, "serve") == 0) {
+        size_t done = 0, size = strlen(served);
+        while (done < size) {
+            const ssize_t n = write(fd, served + done, size - done);
+            if (n <= 0)
+                break;
+            done += (size_t)n;
+        }
+        close(fd);
+        return;
+    }
     char part[65536];
     if (strcmp(mode, "endless") == 0) {
         memset(part, 'x', sizeof part);
@@ -88,13 +104,16 @@ static const struct zwlr_data_control_source_v1_listener sourceListener = {sendT
 int main(int argc, char **argv)
 {
     if (argc < 2 || (strcmp(argv[1], "never") != 0 && strcmp(argv[1], "endless") != 0 &&
-                     !(strcmp(argv[1], "die") == 0 && argc == 3))) {
-        fprintf(stderr, "usage: wlclipowner never | endless | die BYTES\n");
+                     !(strcmp(argv[1], "die") == 0 && argc == 3) &&
+                     !(strcmp(argv[1], "serve") == 0 && argc == 3))) {
+        fprintf(stderr, "usage: wlclipowner never | endless | die BYTES | serve TEXT\n");
         return 2;
     }
     mode = argv[1];
-    if (argc == 3)
+    if (strcmp(mode, "die") == 0)
         dieAfter = atol(argv[2]);
+    if (strcmp(mode, "serve") == 0)
+        served = argv[2];
     struct wl_display *display = wl_display_connect(NULL);
     if (!display) {
         fprintf(stderr, "wlclipowner: no Wayland display\n");
@@ -113,6 +132,12 @@ int main(int argc, char **argv)
         zwlr_data_control_manager_v1_create_data_source(manager);
     zwlr_data_control_source_v1_add_listener(source, &sourceListener, NULL);
     zwlr_data_control_source_v1_offer(source, "text/plain;charset=utf-8");
+    if (served) {
+        struct timeval now;
+        gettimeofday(&now, NULL);
+        printf("setting %lld\n", (long long)now.tv_sec * 1000000 + now.tv_usec);
+        fflush(stdout);
+    }
     zwlr_data_control_device_v1_set_selection(device, source);
     wl_display_roundtrip(display);
     printf("owned\n");
