@@ -11,7 +11,7 @@
 # (xdg-utils opens folders, the guide and web pages).
 QUILLET_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
     libxcb1-dev libxcb-xfixes0-dev libxcb-xtest0-dev libxcb-keysyms1-dev libxkbcommon-x11-dev
-    libxcb-xkb-dev qt6-qpa-plugins
+    libxcb-xkb-dev qt6-qpa-plugins libwayland-dev libwayland-bin
     fonts-dejavu-core librsvg2-bin xdg-utils)
 # Packages the tests, the benchmarks and the virtual display need on top, with the
 # validators and tools of the installation and package tests, and the forms of other toolkits
@@ -198,6 +198,141 @@ quillet_stop_display() {
     quillet_stop_pid "${QUILLET_XVFB_PID:-}" 3
     QUILLET_WM_PID=
     QUILLET_XVFB_PID=
+}
+
+# quillet_start_compositor KIND DIR: starts a Wayland compositor with XWayland on a headless
+# screen, under a D-Bus session of its own, with HOME and XDG_RUNTIME_DIR inside DIR: KIND is
+# sway (wlroots; 1280x1024), kwin (KWin, virtual; 1280x1024) or mutter (GNOME's; 1280x800).
+# sway refuses to run as root: run by root, the compositor runs as nobody, DIR is given to
+# nobody (the folders above it must let nobody through), root is let into its XWayland (which lets in its own user only), and
+# QUILLET_AS_USER is the prefix that runs a program as nobody too; it is empty otherwise.
+# Wayland programs run by root reach the compositor all the same. Exports XDG_RUNTIME_DIR,
+# WAYLAND_DISPLAY, DISPLAY (the compositor's XWayland) and XAUTHORITY where it has one; sets QUILLET_COMPOSITOR_PID (the
+# compositor itself), QUILLET_COMPOSITOR_KIND and QUILLET_COMPOSITOR_SCREEN (WIDTHxHEIGHT).
+quillet_start_compositor() {
+    local kind=$1 dir=$2 runtime socket command=() report
+    runtime="$dir/runtime"
+    socket="wayland-quillet-$kind"
+    mkdir -p "$runtime" && chmod 700 "$runtime" || return 1
+    # A program that the compositor starts once XWayland is there says its display (KWin
+    # also hands it and Qt's platform to the programs that D-Bus starts). Mutter ends with
+    # the program it started: there, it stays until stopped.
+    report="$dir/started.sh"
+    # shellcheck disable=SC2016
+    printf '%s\n' '#!/bin/sh' \
+        '[ "$1" != kwin ] || dbus-update-activation-environment QT_QPA_PLATFORM=wayland DISPLAY' \
+        "printenv XAUTHORITY >'$dir/xauthority'" "printenv DISPLAY >'$dir/xdisplay'" \
+        "[ \"\$1\" != mutter ] || { echo \$\$ >'$dir/holder.pid'; exec sleep infinity; }" \
+        >"$report"
+    chmod +x "$report"
+    QUILLET_AS_USER=()
+    QUILLET_COMPOSITOR_KIND=$kind
+    QUILLET_COMPOSITOR_SCREEN=1280x1024
+    case $kind in
+        sway)
+            printf '%s\n' "xwayland enable" "output HEADLESS-1 resolution $QUILLET_COMPOSITOR_SCREEN" \
+                "exec $report" >"$dir/sway.conf"
+            ((EUID == 0)) && QUILLET_AS_USER=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+            command=(env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman
+                sway -c "$dir/sway.conf")
+            ;;
+        kwin)
+            # Debian's binary carries a file capability, which exec refuses in a container
+            # without it: a plain copy has none.
+            cp /usr/bin/kwin_wayland "$dir/kwin_wayland" || return 1
+            command=("$dir/kwin_wayland" --virtual --xwayland --socket "$socket"
+                --width "${QUILLET_COMPOSITOR_SCREEN%x*}" --height "${QUILLET_COMPOSITOR_SCREEN#*x}" -- "$report kwin")
+            ;;
+        mutter)
+            QUILLET_COMPOSITOR_SCREEN=1280x800
+            command=(mutter --wayland --headless --virtual-monitor "$QUILLET_COMPOSITOR_SCREEN"
+                --wayland-display "$socket" -- "$report" mutter)
+            ;;
+        *)
+            quillet_log "quillet_start_compositor: no compositor named $kind"
+            return 1
+            ;;
+    esac
+    : >"$dir/compositor.pid"
+    : >"$dir/xdisplay"
+    QUILLET_COMPOSITOR_DIR=$dir
+    ((${#QUILLET_AS_USER[@]})) && chown -R 65534:65534 "$dir"
+    # The compositor's own pid, not dbus-run-session's: stopping it ends the session.
+    # shellcheck disable=SC2016
+    "${QUILLET_AS_USER[@]}" env -i HOME="$dir" XDG_RUNTIME_DIR="$runtime" PATH=/usr/bin:/bin \
+        LANG=C.UTF-8 dbus-run-session -- sh -c 'echo $$ >"$0"; exec "$@"' "$dir/compositor.pid" \
+        "${command[@]}" >"$dir/$kind.log" 2>&1 &
+    QUILLET_COMPOSITOR_SESSION_PID=$!
+    if ! quillet_wait_for 15 grep -q '[0-9]' "$dir/compositor.pid"; then
+        quillet_log "$kind did not start:"
+        cat "$dir/$kind.log" >&2
+        return 1
+    fi
+    QUILLET_COMPOSITOR_PID=$(<"$dir/compositor.pid")
+    QUILLET_COMPOSITOR_PID=${QUILLET_COMPOSITOR_PID//[!0-9]/}
+    export XDG_RUNTIME_DIR=$runtime
+    if ! quillet_wait_for 60 quillet_compositor_ready "$kind" "$dir" "$socket"; then
+        quillet_log "$kind did not start (or without XWayland):"
+        cat "$dir/$kind.log" >&2
+        return 1
+    fi
+    [ "$kind" = sway ] && socket=$(quillet_sway_socket "$runtime")
+    export WAYLAND_DISPLAY=$socket
+    DISPLAY=$(<"$dir/xdisplay")
+    export DISPLAY
+    # XWayland lets in its own user only: the X11 tools of a test run by root (xdotool,
+    # import) may come in too.
+    if ((${#QUILLET_AS_USER[@]})) && ! quillet_as_user xhost +si:localuser:root >/dev/null; then
+        quillet_log "$kind: XWayland does not let root in"
+        return 1
+    fi
+    # Mutter's XWayland asks for its cookie.
+    if [ -s "$dir/xauthority" ]; then
+        XAUTHORITY=$(<"$dir/xauthority")
+        export XAUTHORITY
+    fi
+}
+
+# quillet_compositor_ready KIND DIR SOCKET: the compositor has its Wayland socket and has
+# said the display of its XWayland; a compositor that ended is also an answer, so that
+# quillet_wait_for does not wait for it in vain.
+quillet_compositor_ready() {
+    local kind=$1 dir=$2 socket=$3
+    quillet_pid_alive "$QUILLET_COMPOSITOR_PID" || return 0
+    if [ "$kind" = sway ]; then
+        quillet_sway_socket "$dir/runtime" >/dev/null || return 1
+    else
+        [ -S "$dir/runtime/$socket" ] || return 1
+    fi
+    grep -q '^:[0-9]' "$dir/xdisplay"
+}
+
+# quillet_sway_socket RUNTIME: prints the name of sway's Wayland socket in RUNTIME.
+quillet_sway_socket() {
+    local path
+    for path in "$1"/wayland-*; do
+        [ -S "$path" ] && echo "${path##*/}" && return 0
+    done
+    return 1
+}
+
+# quillet_as_user COMMAND...: runs COMMAND as the compositor's user (see
+# quillet_start_compositor), in the caller's environment.
+quillet_as_user() { "${QUILLET_AS_USER[@]}" "$@"; }
+
+# quillet_stop_compositor: stops the compositor (its D-Bus session ends with it).
+quillet_stop_compositor() {
+    [ -n "${QUILLET_COMPOSITOR_PID:-}" ] || return 0
+    local holder
+    holder=$(cat "$QUILLET_COMPOSITOR_DIR/holder.pid" 2>/dev/null)
+    [ -z "$holder" ] || kill -TERM "$holder" 2>/dev/null
+    kill -TERM "$QUILLET_COMPOSITOR_PID" 2>/dev/null || true
+    if ! quillet_wait_for 5 eval "! kill -0 $QUILLET_COMPOSITOR_PID"; then
+        kill -KILL "$QUILLET_COMPOSITOR_PID" 2>/dev/null || true
+    fi
+    wait "${QUILLET_COMPOSITOR_SESSION_PID:-}" 2>/dev/null || true
+    QUILLET_COMPOSITOR_PID=
+    QUILLET_COMPOSITOR_SESSION_PID=
 }
 
 # quillet_find_window PID WIDTH HEIGHT: prints the id of the first visible window of

@@ -6,7 +6,9 @@
 #include "platform/qt/qtdesktop.h"
 #include "platform/qt/qtfilewatcher.h"
 #include "platform/twips.h"
+#include "platform/logging.h"
 #include "platform/unix/signalpipe.h"
+#include "platform/wayland/waylandclipboard.h"
 #include "platform/x11/x11clipboard.h"
 #include "platform/x11/x11keyboard.h"
 
@@ -44,11 +46,29 @@ int main(int argc, char *argv[])
         return 0;
     QObject::disconnect(secondCopyEnds);
 
-    // The X11 clipboard reads on a thread of its own after every change; elsewhere the
-    // clipboard text bar polls through QClipboard.
-    std::unique_ptr<Clipboard> clipboard = X11Clipboard::create();
-    if (!clipboard)
+    // On a Wayland desktop whose compositor offers data-control, the clipboard is read and
+    // written through it: XWayland's X11 clipboard, where the bars live, may tell of a
+    // Wayland program's copy late or not at all (KWin, sway). Elsewhere (X11, or GNOME,
+    // which has no data-control but keeps the X11 clipboard up to date) the X11 reader;
+    // else the clipboard text bar polls through QClipboard. Each reads on a thread of its own.
+    std::unique_ptr<Clipboard> clipboard;
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+        qgetenv("XDG_SESSION_TYPE") == QByteArrayLiteral("wayland")) {
+        if (auto wayland = WaylandClipboard::create()) {
+            qCInfo(lcClipboard, "clipboard: Wayland data-control (%s)",
+                   qPrintable(wayland->protocolName()));
+            clipboard = std::move(wayland);
+        }
+    }
+    if (!clipboard) {
+        clipboard = X11Clipboard::create();
+        if (clipboard)
+            qCInfo(lcClipboard, "clipboard: the X11 reader");
+    }
+    if (!clipboard) {
+        qCInfo(lcClipboard, "clipboard: QClipboard, polled");
         clipboard = std::make_unique<QtClipboard>();
+    }
     QtFileWatcher watcher;
     // Keystrokes into other programs' forms and the global keys, on X11 only.
     std::unique_ptr<Keyboard> keyboard = X11Keyboard::create();

@@ -5,7 +5,23 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <optional>
+
+// What every clipboard reader holds to, whatever the desktop.
+namespace ClipboardLimits {
+
+// How long an owner may go without progress (an answer, or the next part of a large text)
+// before the read is given up as failed. Owners answer within milliseconds; one that has
+// not answered after a second is hung, or busy with something else.
+inline constexpr std::chrono::milliseconds NoProgressDeadline{1000};
+
+// Largest text accepted, in bytes as the owner sends them: a guard against an owner that
+// sends without end, and the bound of what a text may cost in memory. Far above any text
+// a person copies; the README names it.
+inline constexpr qsizetype MaxTextBytes = qsizetype(128) << 20;
+
+} // namespace ClipboardLimits
 
 // One read of the clipboard's text.
 struct ClipboardText

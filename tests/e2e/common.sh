@@ -66,6 +66,7 @@ e2e_cleanup() {
         done
     fi
     quillet_stop_display
+    quillet_stop_compositor
     if declare -F e2e_on_cleanup >/dev/null; then
         e2e_on_cleanup
     fi
@@ -101,8 +102,22 @@ e2e_wait() {
     quillet_wait_for "$limit" "$@" || fail "$what (waited $limit s)"
 }
 
-quillet_start_display "$E2E_TMP/display" "${E2E_SCREEN_W}x${E2E_SCREEN_H}x24" ||
-    fail "no virtual display"
+# E2E_COMPOSITOR (sway, kwin or mutter), set by a test before it sources this file: the
+# display is the XWayland of that headless Wayland compositor instead, and the program
+# sees the compositor too.
+if [ -n "${E2E_COMPOSITOR:-}" ]; then
+    # A compositor run as another user reaches its own folder inside.
+    chmod o+x "$E2E_TMP"
+    quillet_start_compositor "$E2E_COMPOSITOR" "$E2E_TMP/compositor" ||
+        fail "no $E2E_COMPOSITOR compositor"
+    # The program's runtime folder is its own: it finds the compositor by its full path.
+    E2E_WAYLAND="$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"
+    E2E_SCREEN_W=${QUILLET_COMPOSITOR_SCREEN%x*}
+    E2E_SCREEN_H=${QUILLET_COMPOSITOR_SCREEN#*x}
+else
+    quillet_start_display "$E2E_TMP/display" "${E2E_SCREEN_W}x${E2E_SCREEN_H}x24" ||
+        fail "no virtual display"
+fi
 
 E2E_RUNS=0
 # Commands put before the program by e2e_start (a tracer, say), and arguments given to
@@ -117,6 +132,7 @@ e2e_start() {
     (
         cd "$E2E_CWD" || exit 1
         unset WAYLAND_DISPLAY SESSION_MANAGER
+        [ -z "${E2E_WAYLAND:-}" ] || export WAYLAND_DISPLAY=$E2E_WAYLAND
         exec env QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$E2E_RUNTIME" HOME="$E2E_HOME" \
             DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_TMP/no-session-bus" "$@" \
             ${E2E_WRAP[@]+"${E2E_WRAP[@]}"} "$E2E_PROG/quillet" ${E2E_ARGS[@]+"${E2E_ARGS[@]}"}

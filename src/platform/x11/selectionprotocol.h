@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "platform/clipboard.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringDecoder>
@@ -15,15 +17,9 @@
 // that makes no progress is given up, and how the bytes become text.
 namespace SelectionProtocol {
 
-// How long an owner may go without progress (an answer, or the next increment of a large
-// text) before the read is given up as failed. Owners answer within milliseconds; one
-// that has not answered after a second is hung, or busy with something else.
-inline constexpr std::chrono::milliseconds NoProgressDeadline{1000};
-
-// Largest text accepted, in bytes as the owner sends them: a guard against an owner that
-// sends without end, and the bound of what a text may cost in memory. Far above any text
-// a person copies; the README names it.
-inline constexpr qsizetype MaxTextBytes = qsizetype(128) << 20;
+// The limits of every clipboard reader (platform/clipboard.h).
+inline constexpr std::chrono::milliseconds NoProgressDeadline = ClipboardLimits::NoProgressDeadline;
+inline constexpr qsizetype MaxTextBytes = ClipboardLimits::MaxTextBytes;
 
 // The text targets that are understood, best first.
 enum class TextTarget {
