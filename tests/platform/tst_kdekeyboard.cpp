@@ -18,6 +18,7 @@
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -122,7 +123,8 @@ public:
         }
         return events;
     }
-    QString sessionPath;
+    QString sessionPath; // the last session made
+    QSet<QString> sessions;
 
     void closeSession(const QDBusConnection &bus)
     {
@@ -131,6 +133,7 @@ public:
                                             QStringLiteral("Closed"))
                  << QVariantMap());
         // Keys sent to it from now on fail.
+        sessions.remove(sessionPath);
         sessionPath.clear();
     }
 
@@ -145,7 +148,7 @@ public:
         const QString method = message.member();
         if (method == QStringLiteral("NotifyKeyboardKeysym")) {
             const bool known =
-                message.arguments().value(0).value<QDBusObjectPath>().path() == sessionPath;
+                sessions.contains(message.arguments().value(0).value<QDBusObjectPath>().path());
             connection.send(known ? message.createReply()
                                   : message.createErrorReply(QDBusError::AccessDenied,
                                                              QStringLiteral("no such session")));
@@ -165,13 +168,22 @@ public:
             QStringLiteral("%1/request/%2/%3")
                 .arg(PortalPath, sender, options.value(QStringLiteral("handle_token")).toString());
         connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
+        uint code = answers.value(method, 0);
         QVariantMap results;
         if (method == QStringLiteral("CreateSession")) {
+            const QString previous = sessionPath;
             sessionPath =
                 QStringLiteral("%1/session/%2/%3")
                     .arg(PortalPath, sender,
                          options.value(QStringLiteral("session_handle_token")).toString());
             results.insert(QStringLiteral("session_handle"), sessionPath);
+            // As the real portal, which cannot make a session whose object exists.
+            if (sessions.contains(sessionPath)) {
+                sessionPath = previous;
+                results.clear();
+                code = 2;
+            }
+            sessions.insert(sessionPath);
         } else if (method == QStringLiteral("Start")) {
             results.insert(QStringLiteral("devices"), devices);
             if (!restoreTokenToGive.isEmpty())
@@ -180,7 +192,7 @@ public:
         connection.send(QDBusMessage::createSignal(request,
                                                    QStringLiteral("org.freedesktop.portal.Request"),
                                                    QStringLiteral("Response"))
-                        << answers.value(method, 0) << results);
+                        << code << results);
         return true;
     }
 };
@@ -203,6 +215,7 @@ private slots:
 
     void typesOnceStarted();
     void asksOnlyWhenTold();
+    void twoKeyboardsOnOneConnection();
     void keepsTheRestoreToken();
     void refused_data();
     void refused();
@@ -402,6 +415,24 @@ void TestKdeKeyboard::asksOnlyWhenTold()
     // The session is closed with the keyboard.
     QTRY_COMPARE_WITH_TIMEOUT(m_portal->callsOf(QStringLiteral("Close")).size(), 1, 10000);
     QCOMPARE(m_portal->callsOf(QStringLiteral("Close"))[0].path(), m_portal->sessionPath);
+}
+
+void TestKdeKeyboard::twoKeyboardsOnOneConnection()
+{
+    KdeKeyboard first(m_clientBus);
+    first.prepare();
+    QTRY_COMPARE_WITH_TIMEOUT(m_portal->callsOf(QStringLiteral("Start")).size(), 1, 10000);
+    const QString firstSession = m_portal->sessionPath;
+    // A second session of the same connection has requests and a session of its own.
+    KdeKeyboard second(m_clientBus);
+    second.sendKeystrokes({Qt::Key_B});
+    QTRY_COMPARE_WITH_TIMEOUT(m_portal->keys(), ::keysymEvents({Qt::Key_B}), 10000);
+    QVERIFY(first.canSendKeys());
+    QVERIFY(second.canSendKeys());
+    QCOMPARE(m_portal->sessions.size(), 2);
+    const QList<QDBusMessage> typed = m_portal->callsOf(QStringLiteral("NotifyKeyboardKeysym"));
+    QCOMPARE(typed.size(), 2);
+    QVERIFY(typed[0].arguments().at(0).value<QDBusObjectPath>().path() != firstSession);
 }
 
 void TestKdeKeyboard::keepsTheRestoreToken()

@@ -10,6 +10,8 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 
+#include <atomic>
+
 namespace {
 
 const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
@@ -22,6 +24,14 @@ const QString SessionInterface = QStringLiteral("org.freedesktop.portal.Session"
 constexpr uint KeyboardDevice = 1;
 // Persist the permission until it is revoked: Start then answers a restore token.
 constexpr uint PersistUntilRevoked = 2;
+
+// Tokens name a request's and a session's objects after our connection: unique across every
+// session of the process, since two sessions may share a connection.
+int nextToken()
+{
+    static std::atomic<int> tokens = 0;
+    return ++tokens;
+}
 
 } // namespace
 
@@ -51,7 +61,7 @@ void PortalSession::prepare()
     m_session.clear();
     request(
         Step::CreateSession, QStringLiteral("CreateSession"), {},
-        {{QStringLiteral("session_handle_token"), QStringLiteral("quillet%1").arg(++m_tokens)}});
+        {{QStringLiteral("session_handle_token"), QStringLiteral("quillet%1").arg(nextToken())}});
 }
 
 void PortalSession::send(const QList<KeysymEvent> &events)
@@ -77,7 +87,7 @@ void PortalSession::request(Step step, const QString &method, QList<QVariant> ar
                             QVariantMap options)
 {
     m_step = step;
-    const QString token = QStringLiteral("quillet%1").arg(++m_tokens);
+    const QString token = QStringLiteral("quillet%1").arg(nextToken());
     options.insert(QStringLiteral("handle_token"), token);
     // The portal names the Request after our unique name and the token; listening before
     // the call means that a quick Response cannot slip past.
@@ -130,7 +140,7 @@ void PortalSession::onResponse(uint response, const QVariantMap &results)
         return;
     if (response != 0) {
         // 1: the user cancelled; 2: refused or failed otherwise.
-        fail(QStringLiteral("the desktop portal answered %1").arg(response));
+        fail(QStringLiteral("the desktop portal answered %1 to %2").arg(response).arg(stepName()));
         return;
     }
     switch (m_step) {
@@ -173,6 +183,19 @@ void PortalSession::onResponse(uint response, const QVariantMap &results)
         return;
     }
     }
+}
+
+QString PortalSession::stepName() const
+{
+    switch (m_step) {
+    case Step::CreateSession:
+        return QStringLiteral("CreateSession");
+    case Step::SelectDevices:
+        return QStringLiteral("SelectDevices");
+    case Step::Start:
+        return QStringLiteral("Start");
+    }
+    return {};
 }
 
 void PortalSession::onClosed(const QVariantMap &details)

@@ -58,6 +58,7 @@ private:
     void request(Step step, const QString &method, QList<QVariant> arguments, QVariantMap options);
     void listen(const QString &requestPath);
     void stopListening();
+    QString stepName() const;
     void setState(State state);
     void fail(const QString &why);
     void sendNow(const QList<KeysymEvent> &events);
@@ -69,5 +70,4 @@ private:
     QString m_session;     // the session's object path once created
     QString m_restoreToken;
     QList<KeysymEvent> m_queue;
-    int m_tokens = 0;
 };
