@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -123,7 +124,9 @@ public:
         }
         return events;
     }
-    QString sessionPath; // the last session made
+    int unanswered = 0;
+    bool overtaking = false; // a key came while the one before it was unanswered
+    QString sessionPath;     // the last session made
     QSet<QString> sessions;
 
     void closeSession(const QDBusConnection &bus)
@@ -149,9 +152,19 @@ public:
         if (method == QStringLiteral("NotifyKeyboardKeysym")) {
             const bool known =
                 sessions.contains(message.arguments().value(0).value<QDBusObjectPath>().path());
-            connection.send(known ? message.createReply()
-                                  : message.createErrorReply(QDBusError::AccessDenied,
-                                                             QStringLiteral("no such session")));
+            // Answered a little later, as a portal that passes the key on first: a key sent
+            // before the last one was answered could overtake it in the real portal.
+            if (unanswered > 0)
+                overtaking = true;
+            ++unanswered;
+            const QDBusMessage reply =
+                known ? message.createReply()
+                      : message.createErrorReply(QDBusError::AccessDenied,
+                                                 QStringLiteral("no such session"));
+            QTimer::singleShot(2, this, [this, connection, reply] {
+                --unanswered;
+                connection.send(reply);
+            });
             return true;
         }
         if (method == QStringLiteral("Close")) {
@@ -260,6 +273,8 @@ void TestKdeKeyboard::init()
 
 void TestKdeKeyboard::cleanup()
 {
+    if (m_portal)
+        QVERIFY2(!m_portal->overtaking, "a key was sent before the one before it was answered");
     if (m_portalBus.isConnected())
         m_portalBus.unregisterObject(PortalPath);
     QDBusConnection::disconnectFromBus(m_portalBus.name());

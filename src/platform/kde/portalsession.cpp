@@ -212,22 +212,34 @@ void PortalSession::onClosed(const QVariantMap &details)
 
 void PortalSession::sendNow(const QList<KeysymEvent> &events)
 {
-    // Calls on one connection arrive in the order they were sent, so the keys need not wait
-    // for each other's answers; only a failure is worth hearing of.
-    for (const KeysymEvent &event : events) {
-        QDBusMessage call = QDBusMessage::createMethodCall(PortalService, PortalPath, RemoteDesktop,
-                                                           QStringLiteral("NotifyKeyboardKeysym"));
-        call.setArguments({QVariant::fromValue(QDBusObjectPath(m_session)), QVariantMap(),
-                           int(event.keysym), uint(event.pressed ? 1 : 0)});
-        auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-        connect(watcher, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher *w) {
-            w->deleteLater();
-            if (w->isError()) {
-                qCWarning(lcPlatform).noquote()
-                    << "A keystroke through the desktop portal failed:" << w->error().message();
-            }
-        });
-    }
+    m_sending.append(events);
+    sendNext();
+}
+
+void PortalSession::sendNext()
+{
+    // One key at a time, each once the last was answered: the portal's front end handles
+    // calls on a pool of threads and may pass two waiting calls on to the compositor in
+    // either order, and a release overtaken by its press leaves the key down.
+    if (m_keyInFlight || m_sending.isEmpty() || m_state != State::Started)
+        return;
+    const KeysymEvent event = m_sending.takeFirst();
+    QDBusMessage call = QDBusMessage::createMethodCall(PortalService, PortalPath, RemoteDesktop,
+                                                       QStringLiteral("NotifyKeyboardKeysym"));
+    call.setArguments({QVariant::fromValue(QDBusObjectPath(m_session)), QVariantMap(),
+                       int(event.keysym), uint(event.pressed ? 1 : 0)});
+    m_keyInFlight = true;
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+        w->deleteLater();
+        if (w->isError()) {
+            // The rest still go: they let go of what was pressed.
+            qCWarning(lcPlatform).noquote()
+                << "A keystroke through the desktop portal failed:" << w->error().message();
+        }
+        m_keyInFlight = false;
+        sendNext();
+    });
 }
 
 void PortalSession::setState(State state)

@@ -13,7 +13,8 @@
 // (org.freedesktop.portal.Desktop), which types into every window of a Wayland session:
 // CreateSession, SelectDevices (the keyboard alone), Start, then NotifyKeyboardKeysym per key.
 // Each step answers later through a Request object's Response signal, so nothing here waits:
-// keys given before the session has started wait in a queue, and go once it has. A session
+// keys given before the session has started wait in a queue, and go once it has, one at a
+// time. A session
 // the portal refuses (or a portal that is not there) drops the keys with a log line.
 class PortalSession : public QObject
 {
@@ -62,6 +63,7 @@ private:
     void setState(State state);
     void fail(const QString &why);
     void sendNow(const QList<KeysymEvent> &events);
+    void sendNext();
 
     QDBusConnection m_bus;
     State m_state = State::Idle;
@@ -69,5 +71,7 @@ private:
     QString m_requestPath; // the Request whose Response is awaited
     QString m_session;     // the session's object path once created
     QString m_restoreToken;
-    QList<KeysymEvent> m_queue;
+    QList<KeysymEvent> m_queue;   // waiting for the session to start
+    QList<KeysymEvent> m_sending; // waiting for the key before them to be answered
+    bool m_keyInFlight = false;
 };
