@@ -19,11 +19,13 @@ QUILLET_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-de
 # the python3 that serves their web form), the nested display of the keyboard's test
 # (Xephyr; xinput, setxkbmap and xkbcomp, xset), and the browser extension's tests: node for
 # its logic, chromium-driver and python3-selenium to drive it in Chromium, sway and wtype for
-# Chromium as a Wayland program.
+# Chromium as a Wayland program; the Wayland keyboard's test types into the GTK and Qt forms
+# run as Wayland programs (qt6-wayland), pastes what wl-copy (wl-clipboard) put there, and
+# runs on Mutter too.
 QUILLET_TEST_PACKAGES=(libbenchmark-dev xvfb openbox xdotool xclip x11-utils imagemagick strace
     desktop-file-utils appstream lintian dpkg-dev python3-gi gir1.2-gtk-3.0 xterm python3
     chromium firefox-esr xserver-xephyr xinput x11-xkb-utils x11-xserver-utils nodejs
-    chromium-driver python3-selenium sway wtype)
+    chromium-driver python3-selenium sway wtype qt6-wayland wl-clipboard mutter)
 # The checkers that scripts/test runs before the build (scripts/check-*).
 QUILLET_CHECK_PACKAGES=(clang-format clang-tidy shellcheck)
 # The fuzz build of scripts/fuzz: clang and its libFuzzer runtime.
