@@ -21,13 +21,14 @@ QUILLET_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-de
 # its logic, chromium-driver and python3-selenium to drive it in Chromium, sway and wtype for
 # Chromium as a Wayland program; the KDE keyboard's session (KWin with XWayland on a bus of its
 # own, the desktop portal with KDE's backend, which needs Qt 5's Wayland platform, and Qt 6's
-# for the form).
+# for the form); the Wayland keyboard's test types into the GTK and Qt forms run as Wayland
+# programs, pastes what wl-copy (wl-clipboard) put there, and runs on Mutter too.
 QUILLET_TEST_PACKAGES=(libbenchmark-dev xvfb openbox xdotool xclip x11-utils imagemagick strace
     desktop-file-utils appstream lintian dpkg-dev python3-gi gir1.2-gtk-3.0 xterm python3
     chromium firefox-esr xserver-xephyr xinput x11-xkb-utils x11-xserver-utils nodejs
     chromium-driver python3-selenium sway wtype
     kwin-wayland xwayland xdg-desktop-portal xdg-desktop-portal-kde qtwayland5 qt6-wayland
-    dbus-daemon dbus-bin)
+    dbus-daemon dbus-bin wl-clipboard mutter)
 # The checkers that scripts/test runs before the build (scripts/check-*).
 QUILLET_CHECK_PACKAGES=(clang-format clang-tidy shellcheck)
 # The fuzz build of scripts/fuzz: clang and its libFuzzer runtime.
