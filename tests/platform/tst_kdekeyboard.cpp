@@ -7,7 +7,7 @@
 #include "platform/kde/keysymevents.h"
 #include "platform/kde/kwinfocus.h"
 #include "platform/kde/portalsession.h"
-#include "platform/x11/xkbkeymap.h"
+#include "platform/xkb/xkbkeymap.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>

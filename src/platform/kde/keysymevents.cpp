@@ -2,7 +2,7 @@
 #include "platform/kde/keysymevents.h"
 
 #include "platform/logging.h"
-#include "platform/x11/xkbkeymap.h"
+#include "platform/xkb/xkbkeymap.h"
 
 #include <array>
 #include <utility>
