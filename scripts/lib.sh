@@ -19,16 +19,16 @@ QUILLET_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-de
 # the python3 that serves their web form), the nested display of the keyboard's test
 # (Xephyr; xinput, setxkbmap and xkbcomp, xset), and the browser extension's tests: node for
 # its logic, chromium-driver and python3-selenium to drive it in Chromium, sway and wtype for
-# Chromium as a Wayland program; the KDE keyboard's session (KWin with XWayland on a bus of its
-# own, the desktop portal with KDE's backend, which needs Qt 5's Wayland platform, and Qt 6's
-# for the form); the Wayland keyboard's test types into the GTK and Qt forms run as Wayland
-# programs, pastes what wl-copy (wl-clipboard) put there, and runs on Mutter too.
+# Chromium as a Wayland program; the headless Wayland compositors of the Wayland tests (sway,
+# KWin and Mutter with XWayland, each under dbus-run-session), wl-clipboard's wl-copy and
+# wl-paste, and foot, a Wayland window that takes the focus; the KDE keyboard's session (the
+# desktop portal with KDE's backend, which needs Qt 5's Wayland platform, and Qt 6's for the
+# forms run as Wayland programs).
 QUILLET_TEST_PACKAGES=(libbenchmark-dev xvfb openbox xdotool xclip x11-utils imagemagick strace
     desktop-file-utils appstream lintian dpkg-dev python3-gi gir1.2-gtk-3.0 xterm python3
     chromium firefox-esr xserver-xephyr xinput x11-xkb-utils x11-xserver-utils nodejs
-    chromium-driver python3-selenium sway wtype
-    kwin-wayland xwayland xdg-desktop-portal xdg-desktop-portal-kde qtwayland5 qt6-wayland
-    dbus-daemon dbus-bin wl-clipboard mutter)
+    chromium-driver python3-selenium sway wtype kwin-wayland mutter xwayland wl-clipboard foot
+    xdg-desktop-portal xdg-desktop-portal-kde qtwayland5 qt6-wayland dbus-daemon dbus-bin)
 # The checkers that scripts/test runs before the build (scripts/check-*).
 QUILLET_CHECK_PACKAGES=(clang-format clang-tidy shellcheck)
 # The fuzz build of scripts/fuzz: clang and its libFuzzer runtime.

@@ -92,6 +92,8 @@ bool FormFiller::needKeystrokes()
 
 bool FormFiller::setPasteOnClick(bool on)
 {
+    if (on && !m_settings.pasteOnClick)
+        m_keyboard.prepare();
     if (on && !needKeystrokes())
         on = false;
     if (m_settings.pasteOnClick != on) {
@@ -127,6 +129,8 @@ void FormFiller::setReplaceText(bool on)
 
 bool FormFiller::setFieldKeys(bool on)
 {
+    if (on && !m_settings.fieldKeys)
+        m_keyboard.prepare();
     if (on && !needKeystrokes())
         on = false;
     if (on && !m_keysOn && !grabKeys())

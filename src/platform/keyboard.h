@@ -45,6 +45,10 @@ public:
 
     // Whether keystrokes can be sent (on X11: the XTEST extension is there).
     virtual bool canSendKeys() const = 0;
+    // Gets ready what sending keystrokes needs and may ask the user about (a desktop
+    // portal's permission to type). Called when the user turns on an option that types,
+    // never at start-up; a keyboard that needs nothing does nothing.
+    virtual void prepare() {}
     // The window that has the keyboard focus now.
     virtual FocusedWindow focusedWindow() = 0;
     // Whether the user holds Shift, Ctrl, Alt, Super or AltGr now, on any keyboard. A

@@ -13,6 +13,12 @@ bool SessionKeyboard::canSendKeys() const
     return m_x11.canSendKeys() || m_desktop.canSendKeys();
 }
 
+void SessionKeyboard::prepare()
+{
+    m_x11.prepare();
+    m_desktop.prepare();
+}
+
 FocusedWindow SessionKeyboard::focusedWindow()
 {
     const FocusedWindow x11 = m_x11.focusedWindow();

@@ -26,6 +26,7 @@ public:
     SessionKeyboard(Keyboard &x11, Keyboard &desktop, QObject *parent = nullptr);
 
     bool canSendKeys() const override;
+    void prepare() override;
     FocusedWindow focusedWindow() override;
     bool modifiersHeld() override;
     void sendKeystrokes(const QList<QKeyCombination> &keys) override;

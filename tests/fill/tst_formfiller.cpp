@@ -202,6 +202,7 @@ void TestFormFiller::optionsThatNeedKeystrokesStayOffWithoutThem()
     QVERIFY(!f.settings().fieldKeys);
     QVERIFY(m_desktop->messages.isEmpty()); // nothing said before the user asks
     QVERIFY(m_keyboard->grabbed.isEmpty());
+    QCOMPARE(m_keyboard->prepared, 0); // nor asked at the start
 
     QVERIFY(!f.setPasteOnClick(true));
     QCOMPARE(m_desktop->messages.size(), 1);
@@ -253,8 +254,13 @@ void TestFormFiller::eachOptionChangeIsSaved()
     set(true);
     QVERIFY(value());
     QCOMPARE(changed.count(), 1);
+    // What types gets the keyboard ready (a desktop's portal may ask the user) when the
+    // user turns it on, once.
+    const int prepares = option == 0 || option == 3 ? 1 : 0;
+    QCOMPARE(m_keyboard->prepared, prepares);
     set(true); // no change, nothing to save
     QCOMPARE(changed.count(), 1);
+    QCOMPARE(m_keyboard->prepared, prepares);
     set(false);
     QVERIFY(!value());
     QCOMPARE(changed.count(), 2);

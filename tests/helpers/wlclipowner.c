@@ -51,7 +51,7 @@ static void globalRemove(void *data, struct wl_registry *registry, uint32_t name
 static const struct wl_registry_listener registryListener = {global, globalRemove};
 
 static void sendText(void *data, struct zwlr_data_control_source_v1 *source, const char *type,
-                 int32_t fd)
+                     int32_t fd)
 {
     (void)data;
     (void)source;

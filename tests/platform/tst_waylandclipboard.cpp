@@ -51,6 +51,7 @@ private slots:
     void hostileOwner();
     void setTextReachesWaylandPrograms_data();
     void setTextReachesWaylandPrograms();
+    void primarySelection();
     void receiverThatNeverTakes();
     void clearEmptiesIt();
     void reconnectsAfterCompositorRestart();
@@ -335,6 +336,22 @@ void TestWaylandClipboard::setTextReachesWaylandPrograms()
     QVERIFY(ok);
     QCOMPARE(pasted, expected);
     QTRY_COMPARE_WITH_TIMEOUT(m_taken, 1, Deadline);
+}
+
+void TestWaylandClipboard::primarySelection()
+{
+    const QString text = QStringLiteral("Primary Été");
+    if (!m_clipboard->setSelectionText(text))
+        QSKIP("this compositor's data-control has no primary selection");
+    QByteArray pasted;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return run(QStringLiteral("wl-paste"),
+                       {QStringLiteral("--primary"), QStringLiteral("--no-newline")}, &pasted) &&
+                   pasted == text.toUtf8();
+        },
+        Deadline));
+    QTRY_VERIFY_WITH_TIMEOUT(m_taken >= 1, Deadline);
 }
 
 void TestWaylandClipboard::receiverThatNeverTakes()

@@ -20,6 +20,7 @@ public:
     using Keyboard::Keyboard;
 
     bool canSendKeys() const override { return sendsKeys; }
+    void prepare() override { ++prepared; }
     FocusedWindow focusedWindow() override
     {
         ++focusQueries;
@@ -67,6 +68,8 @@ public:
     FocusedWindow focus{FocusedWindow::Kind::Other, QStringLiteral("form"), QStringLiteral("Form"),
                         0x400001};
     int focusQueries = 0;
+    // How often the filler got the keyboard ready (the user turned on what types).
+    int prepared = 0;
     // The user holds a modifier: for good while held, or for the next heldFor questions.
     bool held = false;
     int heldFor = 0;

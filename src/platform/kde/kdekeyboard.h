@@ -33,7 +33,7 @@ public:
     // Asks the portal for a keyboard session (the user may be asked to allow it) and starts
     // following the focus. Call it when the user turns on Paste on Click or the next-field
     // keys; keystrokes sent before the session has started wait for it.
-    void prepare();
+    void prepare() override;
     // The portal's token for the user's permission (portals of RemoteDesktop version 2 and
     // later give one); set a kept one before prepare(). restoreTokenChanged() says when to
     // keep it again.

@@ -100,7 +100,7 @@ const QByteArray OwnMarkerPrefix =
     "application/x-quillet-copy-" + QByteArray::number(qint64(::getpid())) + '-';
 
 // A part read from, or written to, a pipe at a time.
-constexpr qsizetype PartBytes = 64 * 1024;
+constexpr qsizetype PartBytes = qsizetype(64) * 1024;
 // Parts read in one turn of the loop, so that a fast owner leaves room for the rest.
 constexpr int PartsPerTurn = 16;
 // Programs that may be receiving this program's text at once; more are refused.
