@@ -21,6 +21,23 @@ Typist::Typist(Keyboard &keyboard, Clipboard &clipboard, QObject *parent)
         proceed();
     });
     connect(&m_clipboard, &Clipboard::textTaken, this, &Typist::onTaken);
+    m_offerBound.setSingleShot(true);
+    m_offerBound.setInterval(PasteWaitMs);
+    connect(&m_offerBound, &QTimer::timeout, this, [this] {
+        qCInfo(lcFill, "the text did not reach the desktop within %d ms: going on", PasteWaitMs);
+        m_waitingForOffer = false;
+        proceed();
+    });
+    connect(&m_clipboard, &Clipboard::textOffered, this, &Typist::onOffered);
+}
+
+void Typist::onOffered()
+{
+    if (!m_waitingForOffer)
+        return;
+    m_offerBound.stop();
+    m_waitingForOffer = false;
+    proceed();
 }
 
 void Typist::type(Job job)
@@ -51,7 +68,7 @@ void Typist::proceed()
     if (m_proceeding)
         return;
     m_proceeding = true;
-    while (!m_queue.isEmpty() && !m_waitingForPaste) {
+    while (!m_queue.isEmpty() && !m_waitingForPaste && !m_waitingForOffer) {
         if (m_stroke >= m_queue.front().second.strokes.size()) {
             m_queue.removeFirst();
             m_stroke = 0;
@@ -91,6 +108,13 @@ bool Typist::sendStroke()
         if (job.primary)
             m_clipboard.setSelectionText(*job.text);
         m_onClipboard = serial;
+    }
+    // Once a job: after the bound it goes on.
+    if (job.text && m_stroke == 0 && m_clipboard.textPending() && m_offerWaitedFor != serial) {
+        m_offerWaitedFor = serial;
+        m_waitingForOffer = true;
+        m_offerBound.start();
+        return false;
     }
     const bool pasteFollows =
         m_stroke + 1 < job.strokes.size() && job.strokes[m_stroke + 1].afterPaste;

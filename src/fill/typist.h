@@ -74,6 +74,7 @@ private:
     bool sendStroke(); // false while it waits
     void drop(const char *why);
     void onTaken();
+    void onOffered();
 
     Keyboard &m_keyboard;
     Clipboard &m_clipboard;
@@ -90,4 +91,8 @@ private:
     bool m_taken = false;
     bool m_waitingForPaste = false;
     QTimer m_pasteBound;
+    // The text's wait: a job's text must have reached the desktop before its keystrokes.
+    bool m_waitingForOffer = false;
+    quint64 m_offerWaitedFor = 0; // the serial of the job that waited last
+    QTimer m_offerBound;
 };

@@ -68,6 +68,11 @@ public:
     // Reads the text as a change of its own; the result comes by textRead(), at once or
     // later. Asked once at the start, it gives the text that the clipboard already holds.
     virtual void read() = 0;
+    // True while a text put here has not yet reached the desktop: a clipboard that hands it
+    // over on a thread of its own (Wayland's) may still be on its way, and a paste
+    // keystroke sent meanwhile, on another connection, could paste the text before it.
+    // textOffered() says when it has arrived. Any thread.
+    virtual bool textPending() const { return false; }
     // The number of the latest change known, also of one whose read is still under way.
     // A result of an older change is stale. Any thread.
     virtual quint64 latestChange() const = 0;
@@ -83,4 +88,7 @@ signals:
     // the primary selection) and has been answered: a paste was taken. On the GUI thread.
     // The clipboards that cannot tell never emit it.
     void textTaken();
+    // The texts put here have all reached the desktop (textPending() is false). On the GUI
+    // thread.
+    void textOffered();
 };

@@ -38,6 +38,7 @@ private slots:
     void click_data();
     void click();
     void optionsThatNeedKeystrokesStayOffWithoutThem();
+    void pasteWaitsUntilTheTextHasReachedTheDesktop();
     void eachOptionChangeIsSaved_data();
     void eachOptionChangeIsSaved();
     void writtenPasteKeyInAnyCaseOffersThePrimary();
@@ -616,6 +617,36 @@ void TestFormFiller::stepThatTypedNothingIsStillToBeFilled()
     QVERIFY(m_keyboard->press(u"Ctrl+Alt+N"_s));
     QCOMPARE(m_keyboard->sent, (QStringList{u"Ctrl+V"_s, u"Tab"_s}));
     QCOMPARE(f.run().markedButton(), std::optional<int>(Ver));
+}
+
+// A clipboard that hands its text over on a thread of its own (Wayland's data-control): the
+// paste keystroke waits until the text is with the desktop, else the program would paste
+// the text before it; a desktop that never says so holds it up for a moment only.
+void TestFormFiller::pasteWaitsUntilTheTextHasReachedTheDesktop()
+{
+    FillSettings settings;
+    settings.pasteOnClick = true;
+    FormFiller &f = filler(settings);
+    QStringList pasted;
+    m_keyboard->onSend = [this, &pasted](const QString &keys) {
+        pasted << keys + u':' + m_clipboard->content.value_or(QString());
+        m_clipboard->take();
+    };
+    m_clipboard->pending = true;
+    m_pad->GrabField(Ver, *m_clipboard);
+    f.fieldCopied(Ver, FieldForm::AsWritten);
+    QCoreApplication::processEvents();
+    QVERIFY(pasted.isEmpty());
+    m_clipboard->offer();
+    QCOMPARE(pasted, QStringList{u"Ctrl+V:2.5"_s});
+
+    // Never said: the paste goes out after the bound, once.
+    m_clipboard->pending = true;
+    m_pad->GrabField(Title, *m_clipboard);
+    f.fieldCopied(Title, FieldForm::AsWritten);
+    QVERIFY(pasted.size() == 1);
+    QTRY_COMPARE(pasted.size(), 2);
+    QCOMPARE(pasted.last(), u"Ctrl+V:"_s + m_pad->fieldText(Title, FieldForm::AsWritten));
 }
 
 void TestFormFiller::queuedPastesEachPasteTheirOwnText()

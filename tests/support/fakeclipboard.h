@@ -28,12 +28,20 @@ public:
     void setFromOutside(const std::optional<QString> &text);
     // The focused program asks for the text and is answered, as a paste does.
     void take() { emit textTaken(); }
+    bool textPending() const override { return pending; }
+    // What was put here reaches the desktop now (while pending, it has not yet).
+    void offer()
+    {
+        pending = false;
+        emit textOffered();
+    }
     // Reports a result of the given change as a reader would, also an old one.
     void report(quint64 change, const std::optional<QString> &text, bool tooLarge = false);
 
     // nullopt when it holds no text at all (cleared, or a picture).
     std::optional<QString> content;
     bool notifies = true;
+    bool pending = false;
     bool readFails = false;
     bool writeFails = false;
     bool clearFails = false;

@@ -186,6 +186,8 @@ struct WaylandClipboard::Private
     std::atomic<const Protocol *> protocolInUse{nullptr};
 
     std::mutex mutex; // guards requests
+    // The requests of the user-interface thread not yet answered by the compositor.
+    std::atomic<int> pendingOffers{0};
     std::deque<Request> requests;
 
     // The connection, on the reader's thread only (and on the creating thread before it
@@ -280,6 +282,11 @@ struct WaylandClipboard::Private
     static void sourceSend(void *data, zwlr_data_control_source_v1 *, const char *type, int32_t fd);
     static void sourceCancelledEvent(void *data, zwlr_data_control_source_v1 *);
     static void readSynced(void *data, wl_callback *callback, uint32_t);
+    static void offeredCallback(void *data, wl_callback *callback, uint32_t);
+    // count requests of the user-interface thread have reached the compositor.
+    void settleOffers(int count);
+    // How many requests each unanswered sync after them stands for.
+    std::deque<int> offeredCounts;
     static void deviceSettledCallback(void *data, wl_callback *callback, uint32_t);
 
     static const wl_registry_listener RegistryListener;
@@ -288,6 +295,7 @@ struct WaylandClipboard::Private
     static const zwlr_data_control_device_v1_listener DeviceListener;
     static const zwlr_data_control_source_v1_listener SourceListener;
     static const wl_callback_listener ReadSyncListener;
+    static const wl_callback_listener OfferedListener;
     static const wl_callback_listener DeviceSettledListener;
 };
 
@@ -300,6 +308,7 @@ const zwlr_data_control_device_v1_listener WaylandClipboard::Private::DeviceList
 const zwlr_data_control_source_v1_listener WaylandClipboard::Private::SourceListener{
     sourceSend, sourceCancelledEvent};
 const wl_callback_listener WaylandClipboard::Private::ReadSyncListener{readSynced};
+const wl_callback_listener WaylandClipboard::Private::OfferedListener{offeredCallback};
 const wl_callback_listener WaylandClipboard::Private::DeviceSettledListener{deviceSettledCallback};
 
 // The connection.
@@ -469,6 +478,10 @@ bool WaylandClipboard::Private::reconnect()
             const std::lock_guard lock(mutex);
             requests.clear();
         }
+        // Nothing is on its way any more: a paste waiting for it need not wait.
+        offeredCounts.clear();
+        if (pendingOffers.exchange(0) > 0)
+            QMetaObject::invokeMethod(q, &Clipboard::textOffered, Qt::QueuedConnection);
         // Waits for the compositor's globals in the loop, where it can be stopped.
         if (beginConnect())
             return true;
@@ -584,6 +597,32 @@ void WaylandClipboard::Private::takeRequests()
     }
     for (const Request &r : taken)
         offerText(r);
+    if (taken.empty())
+        return;
+    // The compositor answers once it has taken the requests before, so once the new
+    // selection is with the program that has the focus: a paste keystroke then finds it.
+    // Answers come in the order asked, on one connection.
+    offeredCounts.push_back(int(taken.size()));
+    wl_callback_add_listener(wl_display_sync(display), &OfferedListener, this);
+}
+
+void WaylandClipboard::Private::offeredCallback(void *data, wl_callback *callback, uint32_t)
+{
+    wl_callback_destroy(callback);
+    auto *p = static_cast<Private *>(data);
+    if (p->offeredCounts.empty())
+        return;
+    const int count = p->offeredCounts.front();
+    p->offeredCounts.pop_front();
+    p->settleOffers(count);
+}
+
+void WaylandClipboard::Private::settleOffers(int count)
+{
+    if (pendingOffers.fetch_sub(count) - count <= 0) {
+        pendingOffers.store(0);
+        QMetaObject::invokeMethod(q, &Clipboard::textOffered, Qt::QueuedConnection);
+    }
 }
 
 void WaylandClipboard::Private::offerText(const Request &request)
@@ -973,6 +1012,7 @@ std::unique_ptr<WaylandClipboard> WaylandClipboard::create(const Limits &limits,
 
 bool WaylandClipboard::clear()
 {
+    d->pendingOffers.fetch_add(1);
     {
         const std::lock_guard lock(d->mutex);
         d->requests.push_back({Request::Clear, QString()});
@@ -983,6 +1023,7 @@ bool WaylandClipboard::clear()
 
 bool WaylandClipboard::setText(const QString &text)
 {
+    d->pendingOffers.fetch_add(1);
     {
         const std::lock_guard lock(d->mutex);
         d->requests.push_back({Request::Set, text});
@@ -995,6 +1036,7 @@ bool WaylandClipboard::setSelectionText(const QString &text)
 {
     if (!d->primary)
         return false;
+    d->pendingOffers.fetch_add(1);
     {
         const std::lock_guard lock(d->mutex);
         d->requests.push_back({Request::SetPrimary, text});
@@ -1012,6 +1054,11 @@ void WaylandClipboard::read()
 quint64 WaylandClipboard::latestChange() const
 {
     return d->latest.load();
+}
+
+bool WaylandClipboard::textPending() const
+{
+    return d->pendingOffers.load() > 0;
 }
 
 QString WaylandClipboard::protocolName() const

@@ -52,6 +52,7 @@ public:
     bool readsByItself() const override { return true; }
     void read() override;
     quint64 latestChange() const override;
+    bool textPending() const override;
 
     // The name of the protocol in use (the manager's interface name).
     QString protocolName() const;
