@@ -7,7 +7,7 @@
 // pastes. The keymap is built once from layout names, as setxkbmap would make it; reading
 // it from the server is a round trip apart from this.
 
-#include "platform/x11/xkbkeymap.h"
+#include "platform/xkb/xkbkeymap.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 #include "platform/logging.h"
 #include "platform/x11/focusgrabwindow.h"
 #include "platform/x11/xcbreply.h"
-#include "platform/x11/xkbkeymap.h"
+#include "platform/xkb/xkbkeymap.h"
 
 #include <QGuiApplication>
 #include <QWindow>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/x11/xkbkeymap.h"
+#include "platform/xkb/xkbkeymap.h"
 
 #include <QChar>
 
