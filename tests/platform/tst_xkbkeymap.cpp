@@ -15,7 +15,8 @@ namespace {
 // Key codes of the evdev rules (the physical keys of a US keyboard).
 constexpr quint8 KeyTab = 23, KeyQ = 24, KeyA = 38, KeyY = 29, KeyZ = 52, KeyV = 55, KeyN = 57,
                  KeyL = 46, KeyPeriod = 60, Key1 = 10, KeyCtrl = 37, KeyShift = 50, KeyAlt = 64,
-                 KeySuper = 133, KeyCaps = 66, KeyNumLock = 77, KeyAltGr = 108;
+                 KeySuper = 133, KeyCaps = 66, KeyNumLock = 77, KeyAltGr = 108,
+                 KeyLevel3 = 92; // <LVL3>: the lowest key code that sets AltGr's modifier
 constexpr quint8 Shift = 0x01, Control = 0x04, Mod1 = 0x08, Mod2 = 0x10, Mod3 = 0x20, Mod4 = 0x40,
                  Mod5 = 0x80;
 
@@ -46,6 +47,8 @@ private slots:
     void modifierMask();
     void modifierKeys();
     void qtModifiers();
+    void keystroke_data();
+    void keystroke();
     void noKeymap();
 };
 
@@ -208,6 +211,57 @@ void TestXkbKeymap::qtModifiers()
         us->qtModifiers(Qt::MetaModifier | Qt::ShiftModifier);
     QVERIFY(meta);
     QCOMPARE(int(meta->mask), Shift | Mod4);
+}
+
+void TestXkbKeymap::keystroke_data()
+{
+    QTest::addColumn<QByteArray>("layout");
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<quint32>("group");
+    QTest::addColumn<int>("keycode"); // -1: it cannot be sent
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<std::vector<quint8>>("modifierKeys");
+
+    const auto row = [](const char *name, const char *layout, QKeyCombination key, quint32 group,
+                        int keycode, int modifiers, std::vector<quint8> keys) {
+        QTest::newRow(name) << QByteArray(layout) << key << group << keycode << modifiers << keys;
+    };
+    row("plain letter", "us", Qt::Key_A, 0, KeyA, 0, {});
+    row("Ctrl+V", "us", Qt::CTRL | Qt::Key_V, 0, KeyV, Control, {KeyCtrl});
+    row("Shift+A: a capital", "us", Qt::SHIFT | Qt::Key_A, 0, KeyA, Shift, {KeyShift});
+    row("! takes the Shift of its level", "us", Qt::Key_Exclam, 0, Key1, Shift, {KeyShift});
+    row("Shift+! holds Shift once", "us", Qt::SHIFT | Qt::Key_Exclam, 0, Key1, Shift, {KeyShift});
+    row("Ctrl+Shift+Tab", "us", Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, 0, KeyTab, Control | Shift,
+        {KeyCtrl, KeyShift});
+    row("de @ takes AltGr", "de", Qt::Key_At, 0, KeyQ, Mod5, {KeyLevel3});
+    row("de Ctrl+@: the named one first", "de", Qt::CTRL | Qt::Key_At, 0, KeyQ, Control | Mod5,
+        {KeyCtrl, KeyLevel3});
+    row("us,ru Russian chosen: Ctrl+V on the v key", "us,ru", Qt::CTRL | Qt::Key_V, 1, KeyV,
+        Control, {KeyCtrl});
+    row("us has no é", "us", Qt::Key_Eacute, 0, -1, 0, {});
+    row("a key without a keysym", "us", Qt::CTRL | Qt::Key_VolumeUp, 0, -1, 0, {});
+    row("Meta+V holds Super", "us", Qt::META | Qt::Key_V, 0, KeyV, Mod4, {KeySuper});
+}
+
+void TestXkbKeymap::keystroke()
+{
+    QFETCH(QByteArray, layout);
+    QFETCH(QKeyCombination, key);
+    QFETCH(quint32, group);
+    QFETCH(int, keycode);
+    QFETCH(int, modifiers);
+    QFETCH(std::vector<quint8>, modifierKeys);
+    const auto keymap = keymapOf(layout);
+    QVERIFY(keymap->keymap());
+    const std::optional<XkbKeymap::Keystroke> stroke = keymap->keystroke(key, group);
+    if (keycode < 0) {
+        QVERIFY(!stroke);
+        return;
+    }
+    QVERIFY(stroke);
+    QCOMPARE(int(stroke->keycode), keycode);
+    QCOMPARE(int(stroke->modifiers), modifiers);
+    QCOMPARE(stroke->modifierKeys, modifierKeys);
 }
 
 void TestXkbKeymap::noKeymap()

@@ -228,40 +228,22 @@ void X11Keyboard::sendKeystrokes(const QList<QKeyCombination> &keys)
         return std::find(held.begin(), held.end(), code) != held.end();
     };
     for (const QKeyCombination key : keys) {
-        const std::optional<XkbKeymap::Key> place =
-            m_keymap->typing(keysymOfQtKey(key.key()), group);
-        std::optional<XkbKeymap::Modifiers> modifiers =
-            m_keymap->qtModifiers(key.keyboardModifiers());
-        if (place && modifiers) {
-            // The level's own modifiers (Shift for a capital, AltGr for a third level).
-            for (int bit = 0; bit < 8; ++bit) {
-                const quint8 m = quint8(1u << bit);
-                if (!(place->modifiers & m) || (modifiers->mask & m))
-                    continue;
-                const std::vector<quint8> codes = m_keymap->modifierKeys(m);
-                if (codes.empty()) {
-                    modifiers.reset();
-                    break;
-                }
-                modifiers->keycodes.push_back(codes.front());
-                modifiers->mask |= m;
-            }
-        }
-        if (!place || !modifiers) {
+        const std::optional<XkbKeymap::Keystroke> stroke = m_keymap->keystroke(key, group);
+        if (!stroke) {
             qCWarning(lcPlatform).noquote()
                 << "no key on this keyboard types" << QKeySequence(key).toString();
             continue;
         }
         std::vector<quint8> pressed;
-        for (const quint8 code : modifiers->keycodes) {
+        for (const quint8 code : stroke->modifierKeys) {
             if (isHeld(code) || std::find(pressed.begin(), pressed.end(), code) != pressed.end())
                 continue;
             fakeKey(true, code);
             pressed.push_back(code);
         }
-        if (!isHeld(place->keycode)) {
-            fakeKey(true, place->keycode);
-            fakeKey(false, place->keycode);
+        if (!isHeld(stroke->keycode)) {
+            fakeKey(true, stroke->keycode);
+            fakeKey(false, stroke->keycode);
         }
         for (auto code = pressed.rbegin(); code != pressed.rend(); ++code)
             fakeKey(false, *code);

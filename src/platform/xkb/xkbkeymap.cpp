@@ -241,6 +241,26 @@ std::optional<XkbKeymap::Modifiers> XkbKeymap::qtModifiers(Qt::KeyboardModifiers
     return result;
 }
 
+std::optional<XkbKeymap::Keystroke> XkbKeymap::keystroke(QKeyCombination key, quint32 group) const
+{
+    const std::optional<Key> place = typing(keysymOfQtKey(key.key()), group);
+    const std::optional<Modifiers> named = qtModifiers(key.keyboardModifiers());
+    if (!place || !named)
+        return std::nullopt;
+    Keystroke stroke{place->keycode, named->mask, named->keycodes};
+    for (int bit = 0; bit < 8; ++bit) {
+        const quint8 m = quint8(1u << bit);
+        if (!(place->modifiers & m) || (stroke.modifiers & m))
+            continue;
+        const std::vector<quint8> codes = modifierKeys(m);
+        if (codes.empty())
+            return std::nullopt;
+        stroke.modifierKeys.push_back(codes.front());
+        stroke.modifiers |= m;
+    }
+    return stroke;
+}
+
 quint8 XkbKeymap::heldMask() const
 {
     return quint8(0x01 | 0x04) | modifierMask(Keysym::Alt_L) | modifierMask(Keysym::Super_L) |

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QKeyCombination>
 #include <QtGlobal>
 #include <Qt>
 
@@ -72,6 +73,18 @@ public:
         std::vector<quint8> keycodes;
     };
     std::optional<Modifiers> qtModifiers(Qt::KeyboardModifiers modifiers) const;
+    // What to press to send key with exactly the modifiers it names, when group is the
+    // active one: the key that types its keysym (typing()), and the modifiers to hold: those
+    // it names and those of the key's level (Shift for a capital or "!", AltGr for a third
+    // level), with a key that sets each, the named ones first. nullopt when no key types it
+    // or one of its modifiers is on no key.
+    struct Keystroke
+    {
+        quint8 keycode = 0;
+        quint8 modifiers = 0;
+        std::vector<quint8> modifierKeys;
+    };
+    std::optional<Keystroke> keystroke(QKeyCombination key, quint32 group) const;
     // The real modifiers that Shift, Control, Alt, Super and AltGr set: the ones that make a
     // keystroke another one when held.
     quint8 heldMask() const;
