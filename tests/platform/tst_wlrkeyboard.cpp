@@ -342,8 +342,7 @@ void TestWlrKeyboard::typesExactly()
     m_keyboard->sendKeystrokes(keysOf(text));
     // The qtform and gtkform write backslashes doubled.
     const QString expected = QString(text).replace(u'\\', QStringLiteral("\\\\"));
-    QVERIFY(QTest::qWaitFor([&] { return f.text(field) == expected; }, Deadline));
-    QCOMPARE(f.text(field), expected);
+    QTRY_COMPARE_WITH_TIMEOUT(f.text(field), expected, Deadline);
 }
 
 void TestWlrKeyboard::pastes_data()
@@ -362,18 +361,15 @@ void TestWlrKeyboard::pastes()
     const int field = f.focus();
     QVERIFY(run(QStringLiteral("wl-copy"), {}, QByteArrayLiteral("Pasted Text")));
     m_keyboard->sendKeystrokes(keysOf(QStringLiteral("old ")));
-    QVERIFY(QTest::qWaitFor([&] { return f.text(field) == QLatin1String("old "); }, Deadline));
+    QTRY_COMPARE_WITH_TIMEOUT(f.text(field), QStringLiteral("old "), Deadline);
     m_keyboard->sendKeystrokes({Qt::CTRL | Qt::Key_V});
-    QVERIFY(QTest::qWaitFor([&] { return f.text(field) == QLatin1String("old Pasted Text"); },
-                            Deadline));
+    QTRY_COMPARE_WITH_TIMEOUT(f.text(field), QStringLiteral("old Pasted Text"), Deadline);
     // Ctrl+A then Ctrl+V replaces the field's text.
     m_keyboard->sendKeystrokes({Qt::CTRL | Qt::Key_A, Qt::CTRL | Qt::Key_V});
-    QVERIFY(
-        QTest::qWaitFor([&] { return f.text(field) == QLatin1String("Pasted Text"); }, Deadline));
+    QTRY_COMPARE_WITH_TIMEOUT(f.text(field), QStringLiteral("Pasted Text"), Deadline);
     // No modifier stays down: a plain letter after the paste is a letter, not Ctrl+X.
     m_keyboard->sendKeystrokes({QKeyCombination(Qt::Key_X)});
-    QVERIFY(
-        QTest::qWaitFor([&] { return f.text(field) == QLatin1String("Pasted Textx"); }, Deadline));
+    QTRY_COMPARE_WITH_TIMEOUT(f.text(field), QStringLiteral("Pasted Textx"), Deadline);
 }
 
 void TestWlrKeyboard::tabMovesFocus()
@@ -383,14 +379,14 @@ void TestWlrKeyboard::tabMovesFocus()
         const int before = f->focus();
         QVERIFY(before >= 0 && before < 2);
         m_keyboard->sendKeystrokes({QKeyCombination(Qt::Key_Tab)});
-        QVERIFY(QTest::qWaitFor([&] { return f->focus() == before + 1; }, Deadline));
+        QTRY_COMPARE_WITH_TIMEOUT(f->focus(), before + 1, Deadline);
         // Shift+Tab, and a plain Tab after it moves forward again: Shift is let go.
         m_keyboard->sendKeystrokes({Qt::SHIFT | Qt::Key_Tab});
-        QVERIFY(QTest::qWaitFor([&] { return f->focus() == before; }, Deadline));
+        QTRY_COMPARE_WITH_TIMEOUT(f->focus(), before, Deadline);
         m_keyboard->sendKeystrokes({QKeyCombination(Qt::Key_Tab)});
-        QVERIFY(QTest::qWaitFor([&] { return f->focus() == before + 1; }, Deadline));
+        QTRY_COMPARE_WITH_TIMEOUT(f->focus(), before + 1, Deadline);
         m_keyboard->sendKeystrokes({Qt::SHIFT | Qt::Key_Tab});
-        QVERIFY(QTest::qWaitFor([&] { return f->focus() == before; }, Deadline));
+        QTRY_COMPARE_WITH_TIMEOUT(f->focus(), before, Deadline);
     }
 }
 
@@ -407,8 +403,7 @@ void TestWlrKeyboard::firstKeyOfNewKeyboard()
         QVERIFY(fresh);
         fresh->sendKeystrokes({QKeyCombination(Qt::Key(Qt::Key_A + (letter - 'a')))});
         typed += QLatin1Char(letter);
-        QVERIFY2(QTest::qWaitFor([&] { return m_gtk.text(field) == typed; }, Deadline),
-                 qPrintable(m_gtk.text(field)));
+        QTRY_COMPARE_WITH_TIMEOUT(m_gtk.text(field), typed, Deadline);
     }
 }
 

@@ -78,7 +78,6 @@ struct Toplevel
 
 struct WlrKeyboard::Private
 {
-    WlrKeyboard *q = nullptr;
     wl_display *display = nullptr;
     wl_registry *registry = nullptr;
     wl_seat *seat = nullptr;
@@ -309,8 +308,10 @@ void WlrKeyboard::Private::fail(const char *what)
         return;
     broken = true;
     active = nullptr;
-    readable->setEnabled(false);
-    writable->setEnabled(false);
+    if (readable) {
+        readable->setEnabled(false);
+        writable->setEnabled(false);
+    }
     const int error = wl_display_get_error(display);
     qCWarning(lcPlatform,
               "Wayland keyboard: the compositor connection broke (%s%s%s); "
@@ -403,7 +404,6 @@ void WlrKeyboard::Private::toplevelClosed(Toplevel *toplevel)
 WlrKeyboard::WlrKeyboard(QObject *parent, std::unique_ptr<Private> p)
     : Keyboard(parent), d(std::move(p))
 {
-    d->q = this;
     const int fd = wl_display_get_fd(d->display);
     d->readable = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     d->writable = new QSocketNotifier(fd, QSocketNotifier::Write, this);
