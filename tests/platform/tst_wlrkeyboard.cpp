@@ -102,7 +102,7 @@ private:
     bool swaymsg(const QString &command);
     bool startForm(Form &form, const QString &program, const QStringList &arguments,
                    const char *envName, const char *envValue);
-    // Gives the form's window the focus, and waits until the keyboard says so.
+    // Gives the form's window the focus, and waits until the keyboard and the form say so.
     bool activate(const Form &form);
     Form &form(const QString &name) { return name == QLatin1String("gtk") ? m_gtk : m_qt; }
     // Empties the focused field of form.
@@ -197,10 +197,13 @@ bool TestWlrKeyboard::activate(const Form &form)
 {
     if (!swaymsg(QStringLiteral("[app_id=\"%1\"] focus").arg(form.appId)))
         return false;
+    // The compositor says so at once; the program once it has taken the focus in, which
+    // is when its fields say which of them has it.
     return QTest::qWaitFor(
         [&] {
             const FocusedWindow focused = m_keyboard->focusedWindow();
-            return focused.kind == FocusedWindow::Kind::Other && focused.instanceName == form.appId;
+            return focused.kind == FocusedWindow::Kind::Other &&
+                   focused.instanceName == form.appId && form.focus() >= 0;
         },
         Deadline);
 }
