@@ -21,12 +21,13 @@ QUILLET_BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-de
 # its logic, chromium-driver and python3-selenium to drive it in Chromium, sway and wtype for
 # Chromium as a Wayland program; the headless Wayland compositors of the Wayland clipboard's
 # tests (sway, KWin and Mutter with XWayland, each under dbus-run-session), wl-clipboard's
-# wl-copy and wl-paste, and foot, a Wayland window that takes the focus.
+# wl-copy and wl-paste, and foot, a Wayland window that takes the focus; the Qt form of the
+# Wayland keyboard's test runs as a Wayland program (qt6-wayland).
 QUILLET_TEST_PACKAGES=(libbenchmark-dev xvfb openbox xdotool xclip x11-utils imagemagick strace
     desktop-file-utils appstream lintian dpkg-dev python3-gi gir1.2-gtk-3.0 xterm python3
     chromium firefox-esr xserver-xephyr xinput x11-xkb-utils x11-xserver-utils nodejs
     chromium-driver python3-selenium sway wtype kwin-wayland mutter xwayland wl-clipboard foot
-    dbus-daemon dbus-bin)
+    dbus-daemon dbus-bin qt6-wayland)
 # The checkers that scripts/test runs before the build (scripts/check-*).
 QUILLET_CHECK_PACKAGES=(clang-format clang-tidy shellcheck)
 # The fuzz build of scripts/fuzz: clang and its libFuzzer runtime.
