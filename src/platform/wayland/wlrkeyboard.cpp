@@ -2,6 +2,7 @@
 #include "platform/wayland/wlrkeyboard.h"
 
 #include "platform/logging.h"
+#include "platform/wayland/toplevellist.h"
 #include "platform/xkb/xkbkeymap.h"
 
 #include "virtual-keyboard-unstable-v1-client.h"
@@ -56,16 +57,12 @@ uint32_t nowMs()
     return uint32_t(quint64(ts.tv_sec) * 1000 + quint64(ts.tv_nsec) / 1000000);
 }
 
+// A toplevel's handle, and its id in the list.
 struct Toplevel
 {
     void *owner = nullptr; // the Private that follows it
     zwlr_foreign_toplevel_handle_v1 *handle = nullptr;
     quint32 id = 0;
-    // As of the last done event, and as the events since then say.
-    QString appId;
-    bool activated = false;
-    QString pendingAppId;
-    bool pendingActivated = false;
 
     ~Toplevel()
     {
@@ -87,8 +84,7 @@ struct WlrKeyboard::Private
     std::unique_ptr<XkbKeymap> keymap;
 
     std::vector<std::unique_ptr<Toplevel>> toplevels;
-    Toplevel *active = nullptr;
-    quint32 lastId = 0;
+    ToplevelList list;
 
     QSocketNotifier *readable = nullptr;
     QSocketNotifier *writable = nullptr;
@@ -124,7 +120,6 @@ struct WlrKeyboard::Private
     void fail(const char *what);
     QStringList missing() const;
 
-    void toplevelDone(Toplevel *toplevel);
     void toplevelClosed(Toplevel *toplevel);
 
     static void registryGlobal(void *data, wl_registry *registry, uint32_t name,
@@ -307,7 +302,7 @@ void WlrKeyboard::Private::fail(const char *what)
     if (broken)
         return;
     broken = true;
-    active = nullptr;
+    list.clear();
     if (readable) {
         readable->setEnabled(false);
         writable->setEnabled(false);
@@ -328,9 +323,7 @@ void WlrKeyboard::Private::managerToplevel(void *data, zwlr_foreign_toplevel_man
     auto toplevel = std::make_unique<Toplevel>();
     toplevel->owner = d;
     toplevel->handle = handle;
-    // Ids stay clear of the top bit, which marks a desktop's window beside X11's, and of 0.
-    d->lastId = (d->lastId % 0x7fffffffu) + 1;
-    toplevel->id = d->lastId;
+    toplevel->id = d->list.add();
     zwlr_foreign_toplevel_handle_v1_add_listener(handle, &HandleListener, toplevel.get());
     d->toplevels.push_back(std::move(toplevel));
 }
@@ -342,13 +335,14 @@ void WlrKeyboard::Private::managerFinished(void *data, zwlr_foreign_toplevel_man
     // The manager is gone with this event; the handles it made stay until they close.
     zwlr_foreign_toplevel_manager_v1_destroy(d->toplevelManager);
     d->toplevelManager = nullptr;
-    d->active = nullptr;
+    d->list.clear();
 }
 
 void WlrKeyboard::Private::handleAppId(void *data, zwlr_foreign_toplevel_handle_v1 *,
                                        const char *appId)
 {
-    static_cast<Toplevel *>(data)->pendingAppId = QString::fromUtf8(appId);
+    auto *toplevel = static_cast<Toplevel *>(data);
+    static_cast<Private *>(toplevel->owner)->list.setAppId(toplevel->id, QString::fromUtf8(appId));
 }
 
 void WlrKeyboard::Private::handleState(void *data, zwlr_foreign_toplevel_handle_v1 *,
@@ -357,14 +351,15 @@ void WlrKeyboard::Private::handleState(void *data, zwlr_foreign_toplevel_handle_
     auto *toplevel = static_cast<Toplevel *>(data);
     const auto *begin = static_cast<const uint32_t *>(states->data);
     const auto *end = begin + states->size / sizeof(uint32_t);
-    toplevel->pendingActivated =
+    const bool activated =
         std::find(begin, end, uint32_t(ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_ACTIVATED)) != end;
+    static_cast<Private *>(toplevel->owner)->list.setActivated(toplevel->id, activated);
 }
 
 void WlrKeyboard::Private::handleDone(void *data, zwlr_foreign_toplevel_handle_v1 *)
 {
     auto *toplevel = static_cast<Toplevel *>(data);
-    static_cast<Private *>(toplevel->owner)->toplevelDone(toplevel);
+    static_cast<Private *>(toplevel->owner)->list.done(toplevel->id);
 }
 
 void WlrKeyboard::Private::handleClosed(void *data, zwlr_foreign_toplevel_handle_v1 *)
@@ -373,26 +368,9 @@ void WlrKeyboard::Private::handleClosed(void *data, zwlr_foreign_toplevel_handle
     static_cast<Private *>(toplevel->owner)->toplevelClosed(toplevel);
 }
 
-void WlrKeyboard::Private::toplevelDone(Toplevel *toplevel)
-{
-    toplevel->appId = toplevel->pendingAppId;
-    toplevel->activated = toplevel->pendingActivated;
-    if (toplevel->activated) {
-        // The newest to say so has the focus: the one that lost it may say so after.
-        active = toplevel;
-    } else if (active == toplevel) {
-        active = nullptr;
-        for (const auto &other : toplevels) {
-            if (other->activated)
-                active = other.get();
-        }
-    }
-}
-
 void WlrKeyboard::Private::toplevelClosed(Toplevel *toplevel)
 {
-    if (active == toplevel)
-        active = nullptr;
+    list.remove(toplevel->id);
     const auto it = std::find_if(toplevels.begin(), toplevels.end(),
                                  [&](const auto &t) { return t.get() == toplevel; });
     if (it != toplevels.end())
@@ -459,14 +437,9 @@ FocusedWindow WlrKeyboard::focusedWindow()
 {
     // What the compositor said since the notifier last fired: the focus may have just moved.
     d->readEvents();
-    FocusedWindow focused;
-    if (d->broken || !d->active)
-        return focused;
-    focused.kind = FocusedWindow::Kind::Other;
-    focused.instanceName = d->active->appId;
-    focused.className = d->active->appId;
-    focused.id = d->active->id;
-    return focused;
+    if (d->broken)
+        return {};
+    return d->list.focused();
 }
 
 void WlrKeyboard::sendKeystrokes(const QList<QKeyCombination> &keys)
