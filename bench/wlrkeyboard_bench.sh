@@ -3,7 +3,8 @@
 # A Ctrl+V through the Wayland virtual keyboard (WlrKeyboard), to the text in the field of a
 # GTK3 form that runs as a Wayland program (tests/e2e/gtkform.py, GDK_BACKEND=wayland), on
 # headless sway: the median of RUNS spans from just before sendKeystrokes() to the form's
-# own time stamp of the change (bench/wlrpaste.cpp says how each run goes).
+# own time stamp of the change (bench/wlrpaste.cpp says how each run goes); then the wake-ups
+# of its thread while it idles 10 s with the keyboard there.
 # Usage: wlrkeyboard_bench.sh BUILD_FOLDER [RUNS]
 set -uo pipefail
 

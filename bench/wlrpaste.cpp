@@ -4,11 +4,14 @@
 // under GDK_BACKEND=wayland), RUNS times; prints each span and their median. For
 // wlrkeyboard_bench.sh, which starts the compositor and the form and gives it the focus.
 //
-//     wlrpaste STATE_FILE [RUNS]
+//     wlrpaste STATE_FILE [RUNS] [IDLE_SECONDS]
 //
 // Each run puts a new text on the clipboard with wl-copy and selects the field's text with
 // Ctrl+A (neither timed), then takes the time and sends Ctrl+V. A span runs from just before
 // sendKeystrokes() to the form's own time stamp of the change (time.time(): the same clock).
+// Then it idles IDLE_SECONDS (default 10) in the event loop with the keyboard still there,
+// and prints how often the thread woke up meanwhile (voluntary context switches, from /proc):
+// the timer that ends the wait is one; the keyboard should add none.
 #include "platform/wayland/wlrkeyboard.h"
 
 #include <QCoreApplication>
@@ -16,6 +19,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -74,6 +78,19 @@ template <typename Done> bool waitFor(Done done)
     return true;
 }
 
+// The voluntary context switches of the calling process's main thread so far.
+long wakeups()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("voluntary_ctxt_switches:"))
+            return line.mid(line.indexOf(':') + 1).trimmed().toLong();
+    }
+    return -1;
+}
+
 // Runs the event loop for ms milliseconds.
 void settle(int ms)
 {
@@ -89,11 +106,12 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: wlrpaste STATE_FILE [RUNS]\n");
+        std::fprintf(stderr, "usage: wlrpaste STATE_FILE [RUNS] [IDLE_SECONDS]\n");
         return 2;
     }
     const QString statePath = args.at(1);
     const int runs = args.size() > 2 ? args.at(2).toInt() : 20;
+    const int idleSeconds = args.size() > 3 ? args.at(3).toInt() : 10;
     const auto keyboard = WlrKeyboard::create();
     if (!keyboard) {
         std::fprintf(stderr, "the compositor offers no virtual keyboard\n");
@@ -137,5 +155,12 @@ int main(int argc, char *argv[])
     std::printf("Ctrl+V through the virtual keyboard to the text in the field: median %.2f ms "
                 "of %d (min %.2f, max %.2f)\n",
                 median, runs, spans.front(), spans.back());
+    std::fflush(stdout);
+    const long before = wakeups();
+    QTimer::singleShot(idleSeconds * 1000, &app, &QCoreApplication::quit);
+    app.exec();
+    std::printf("Idle with the keyboard: %ld wake-ups of the thread in %d s (the timer that ends "
+                "the wait is one)\n",
+                wakeups() - before, idleSeconds);
     return 0;
 }

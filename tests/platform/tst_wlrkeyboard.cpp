@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -416,7 +417,13 @@ void TestWlrKeyboard::brokenConnection()
     QVERIFY(m_keyboard->focusedWindow().kind == FocusedWindow::Kind::Other);
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(QStringLiteral("the compositor connection broke")));
-    QVERIFY(stopCompositor());
+    // Killed, so that it closes none of its windows first: the focus is known to be gone
+    // from the broken connection alone.
+    QFile pidFile(m_dir.filePath(QStringLiteral("compositor/compositor.pid")));
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const pid_t compositor = pid_t(pidFile.readAll().trimmed().toLong());
+    QVERIFY(compositor > 0);
+    QVERIFY(::kill(compositor, SIGKILL) == 0);
     QVERIFY(QTest::qWaitFor(
         [&] { return m_keyboard->focusedWindow().kind == FocusedWindow::Kind::None; }, Deadline));
     QVERIFY(!m_keyboard->canSendKeys());

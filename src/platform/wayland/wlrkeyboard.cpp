@@ -390,7 +390,13 @@ WlrKeyboard::WlrKeyboard(QObject *parent, std::unique_ptr<Private> p)
     connect(d->writable, &QSocketNotifier::activated, this, [this] { d->flush(); });
 }
 
-WlrKeyboard::~WlrKeyboard() = default;
+WlrKeyboard::~WlrKeyboard()
+{
+    // The notifiers go before the connection whose socket they watch.
+    delete d->readable;
+    delete d->writable;
+    d->readable = d->writable = nullptr;
+}
 
 std::unique_ptr<WlrKeyboard> WlrKeyboard::create(QObject *parent, std::chrono::milliseconds timeout)
 {
