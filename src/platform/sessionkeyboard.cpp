@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "platform/sessionkeyboard.h"
 
+#include "platform/logging.h"
+
+using namespace Qt::StringLiterals;
+
 SessionKeyboard::SessionKeyboard(Keyboard &x11, Keyboard &desktop, QObject *parent)
     : Keyboard(parent), m_x11(x11), m_desktop(desktop)
 {
@@ -22,11 +26,17 @@ void SessionKeyboard::prepare()
 FocusedWindow SessionKeyboard::focusedWindow()
 {
     const FocusedWindow x11 = m_x11.focusedWindow();
-    if (x11.kind != FocusedWindow::Kind::None) {
+    // XWayland's focus may rest on a window of the compositor's own, which carries no class
+    // (KWin's, while a Wayland window has the focus): that is no program to type into.
+    if (x11.kind == FocusedWindow::Kind::Own ||
+        (x11.kind == FocusedWindow::Kind::Other && !x11.className.isEmpty())) {
+        qCDebug(lcFill).noquote() << u"focus: X11 window"_s << Qt::hex << x11.id << x11.className;
         m_typing = &m_x11;
         return x11;
     }
     FocusedWindow desktop = m_desktop.focusedWindow();
+    qCDebug(lcFill).noquote() << u"focus: the desktop's window"_s << Qt::hex << desktop.id
+                              << desktop.className;
     m_typing = desktop.kind == FocusedWindow::Kind::None ? nullptr : &m_desktop;
     if (desktop.id != 0)
         desktop.id |= DesktopIdBit;

@@ -7,10 +7,10 @@
 // keyboards in one. The X11 one (XTEST, XGrabKey on XWayland) reaches X11 programs only;
 // the desktop's own (a portal, a virtual keyboard, the desktop's shortcut service) reaches
 // Wayland programs. Each question goes to the one that can answer it:
-// - the focused window is XWayland's when an X11 window has the focus there (a Wayland
-//   compositor takes XWayland's focus away while a Wayland window has it), else the
-//   desktop's; keystrokes go to the keyboard that named the window last asked for, which the
-//   form filler asks just before it types;
+// - the focused window is XWayland's when an X11 program's window has the focus there, else
+//   the desktop's (while a Wayland window has the focus, sway takes XWayland's focus away
+//   and KWin leaves it on a window of its own, without a class); keystrokes go to the keyboard that
+//   named the window last asked for, which the form filler asks just before it types;
 // - the keys are grabbed through the desktop's keyboard when it can grab them (KDE's
 //   shortcut service), else through XWayland (they then reach Quillet while an X11 window
 //   has the focus; a desktop's key binding running `quillet --action` does the rest);

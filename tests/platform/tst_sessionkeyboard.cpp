@@ -37,6 +37,9 @@ private slots:
             u"x11"_s);
         row("one of Quillet's own", Kind::Own, Kind::Other, Kind::Own, u"Quillet"_s, 0x400001u,
             u"x11"_s);
+        // KWin leaves XWayland's focus on a window of its own while a Wayland one has it.
+        row("the compositor's X11 window", Kind::Other, Kind::Other, Kind::Other, u"firefox"_s,
+            0x7u | SessionKeyboard::DesktopIdBit, u"desktop"_s);
         row("none", Kind::None, Kind::None, Kind::None, QString(), 0u, QString());
     }
     void focusAndTyping()
@@ -51,6 +54,8 @@ private slots:
         FakeKeyboard desktop;
         x11.focus = {Kind(x11Kind), u"xterm"_s,
                      Kind(x11Kind) == Kind::Own ? u"Quillet"_s : u"XTerm"_s, 0x400001};
+        if (QByteArray(QTest::currentDataTag()) == "the compositor's X11 window")
+            x11.focus = {Kind::Other, QString(), QString(), 0x200001};
         desktop.focus = {Kind(desktopKind), u"firefox"_s, u"firefox"_s, 0x7};
         if (Kind(desktopKind) == Kind::None)
             desktop.focus = {};
