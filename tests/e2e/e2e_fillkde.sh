@@ -10,6 +10,7 @@
 # Usage: on_kwin.sh e2e_fillkde.sh QUILLET_BINARY LIB_SH FIXTURE_FOLDER QTFORM
 set -uo pipefail
 bin=${1:?quillet binary}
+# shellcheck source=../../scripts/lib.sh
 . "${2:?lib.sh}"
 fixtures=${3:?fixture folder}
 qtform=${4:?qtform binary}
