@@ -43,6 +43,12 @@ KeysymEvent up(quint32 keysym)
     return {keysym, false};
 }
 
+// What one sendKeystrokes() of keys types: every modifier let go, then the keys.
+QList<KeysymEvent> typed(const QList<QKeyCombination> &keys)
+{
+    return modifierReleases() + keysymEvents(keys);
+}
+
 // A session bus of the test's own: a dbus-daemon whose configuration names no folder of
 // services, so that no portal can be started on it.
 class PrivateBus
@@ -391,7 +397,7 @@ void TestKdeKeyboard::typesOnceStarted()
     // Keys given before the session started wait for it, and go in their order.
     keyboard.sendKeystrokes({Qt::CTRL | Qt::Key_V});
     keyboard.sendKeystrokes({Qt::Key_Tab});
-    const QList<KeysymEvent> expected = ::keysymEvents({Qt::CTRL | Qt::Key_V, Qt::Key_Tab});
+    const QList<KeysymEvent> expected = typed({Qt::CTRL | Qt::Key_V}) + typed({Qt::Key_Tab});
     QTRY_COMPARE_WITH_TIMEOUT(m_portal->keys(), expected, 10000);
     // One session, of the keyboard alone, kept until revoked.
     QCOMPARE(m_portal->callsOf(QStringLiteral("CreateSession")).size(), 1);
@@ -406,8 +412,9 @@ void TestKdeKeyboard::typesOnceStarted()
     }
     // Once it runs, keys go at once.
     keyboard.sendKeystrokes({Qt::Key_A});
-    QTRY_COMPARE_WITH_TIMEOUT(m_portal->keys().size(), expected.size() + 2, 10000);
-    QCOMPARE(m_portal->keys().mid(expected.size()), ::keysymEvents({Qt::Key_A}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_portal->keys().size(), expected.size() + typed({Qt::Key_A}).size(),
+                              10000);
+    QCOMPARE(m_portal->keys().mid(expected.size()), typed({Qt::Key_A}));
     QCOMPARE(m_portal->callsOf(QStringLiteral("CreateSession")).size(), 1);
     QVERIFY(keyboard.canSendKeys());
 }
@@ -441,13 +448,14 @@ void TestKdeKeyboard::twoKeyboardsOnOneConnection()
     // A second session of the same connection has requests and a session of its own.
     KdeKeyboard second(m_clientBus);
     second.sendKeystrokes({Qt::Key_B});
-    QTRY_COMPARE_WITH_TIMEOUT(m_portal->keys(), ::keysymEvents({Qt::Key_B}), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_portal->keys(), typed({Qt::Key_B}), 10000);
     QVERIFY(first.canSendKeys());
     QVERIFY(second.canSendKeys());
     QCOMPARE(m_portal->sessions.size(), 2);
-    const QList<QDBusMessage> typed = m_portal->callsOf(QStringLiteral("NotifyKeyboardKeysym"));
-    QCOMPARE(typed.size(), 2);
-    QVERIFY(typed[0].arguments().at(0).value<QDBusObjectPath>().path() != firstSession);
+    const QList<QDBusMessage> keys = m_portal->callsOf(QStringLiteral("NotifyKeyboardKeysym"));
+    QVERIFY(!keys.isEmpty());
+    for (const QDBusMessage &call : keys)
+        QVERIFY(call.arguments().at(0).value<QDBusObjectPath>().path() != firstSession);
 }
 
 void TestKdeKeyboard::keepsTheRestoreToken()
@@ -506,7 +514,7 @@ void TestKdeKeyboard::refused()
     keyboard.prepare();
     QTRY_VERIFY_WITH_TIMEOUT(keyboard.canSendKeys(), 10000);
     keyboard.sendKeystrokes({Qt::Key_A});
-    QTRY_COMPARE_WITH_TIMEOUT(m_portal->keys(), ::keysymEvents({Qt::Key_A}), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_portal->keys(), typed({Qt::Key_A}), 10000);
     QCOMPARE(m_portal->callsOf(QStringLiteral("CreateSession")).size(), 2);
 }
 
@@ -525,7 +533,8 @@ void TestKdeKeyboard::sessionClosed()
 {
     KdeKeyboard keyboard(m_clientBus);
     keyboard.sendKeystrokes({Qt::Key_A});
-    QTRY_COMPARE_WITH_TIMEOUT(m_portal->keys().size(), 2, 10000);
+    const qsizetype first = typed({Qt::Key_A}).size();
+    QTRY_COMPARE_WITH_TIMEOUT(m_portal->keys().size(), first, 10000);
     m_portal->closeSession(m_portalBus);
     auto *session = keyboard.findChild<PortalSession *>();
     QVERIFY(session);
@@ -533,10 +542,10 @@ void TestKdeKeyboard::sessionClosed()
     // The next keys ask for a new session, and go through it.
     keyboard.sendKeystrokes({Qt::Key_B});
     QTRY_COMPARE_WITH_TIMEOUT(m_portal->callsOf(QStringLiteral("CreateSession")).size(), 2, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_portal->keys().size(), 4, 10000);
-    QCOMPARE(m_portal->keys().mid(2), ::keysymEvents({Qt::Key_B}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_portal->keys().size(), first + typed({Qt::Key_B}).size(), 10000);
+    QCOMPARE(m_portal->keys().mid(first), typed({Qt::Key_B}));
     for (const QDBusMessage &call :
-         m_portal->callsOf(QStringLiteral("NotifyKeyboardKeysym")).mid(2))
+         m_portal->callsOf(QStringLiteral("NotifyKeyboardKeysym")).mid(first))
         QCOMPARE(call.arguments().at(0).value<QDBusObjectPath>().path(), m_portal->sessionPath);
 }
 

@@ -5,6 +5,7 @@
 // kglobalaccel while the Wayland form has the focus. The keys of a global key are pressed
 // through the portal as well: KWin takes them through its own input, as a user's.
 #include "platform/kde/kdekeyboard.h"
+#include "platform/kde/portalsession.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -97,12 +98,15 @@ private slots:
 
     void typesIntoWaylandForm_data();
     void typesIntoWaylandForm();
-    void firstKeyOfNewSession();
+    void userHoldsShift();
     void pasteIntoNextField();
     void focusFollowsWindows();
     void globalKey_data();
     void globalKey();
     void takenKey();
+    // Last: once a second session has come and gone, KDE's portal backend (5.27) drops the
+    // keys of the first while a third is open, which userHoldsShift() opens.
+    void firstKeyOfNewSession();
 
 private:
     std::unique_ptr<WaylandForm> startForm(const QString &name);
@@ -192,6 +196,23 @@ void TestKdeSession::firstKeyOfNewSession()
     // Its session closed, the other keyboard's still types.
     m_keyboard->sendKeystrokes({Qt::Key_C});
     QTRY_COMPARE_WITH_TIMEOUT(m_form->field(0), QStringLiteral("abc"), Deadline);
+}
+
+void TestKdeSession::userHoldsShift()
+{
+    // The user's keyboard, played by a session of its own: Shift held, and an A typed with
+    // it, which says that the compositor has the Shift.
+    constexpr quint32 ShiftL = 0xffe1, LetterA = 'a';
+    PortalSession user(QDBusConnection::sessionBus());
+    user.send({{ShiftL, true}, {LetterA, true}, {LetterA, false}});
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->field(0), QStringLiteral("A"), Deadline);
+    // Typed while Shift is still down: exactly the keystroke sent, a small b.
+    m_keyboard->sendKeystrokes({Qt::Key_B});
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->field(0), QStringLiteral("Ab"), Deadline);
+    // The user's Shift, let go later, changes nothing.
+    user.send({{ShiftL, false}});
+    m_keyboard->sendKeystrokes({Qt::Key_C});
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->field(0), QStringLiteral("Abc"), Deadline);
 }
 
 void TestKdeSession::pasteIntoNextField()

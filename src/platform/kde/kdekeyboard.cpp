@@ -45,7 +45,12 @@ FocusedWindow KdeKeyboard::focusedWindow()
 
 void KdeKeyboard::sendKeystrokes(const QList<QKeyCombination> &keys)
 {
-    m_portal->send(keysymEvents(keys));
+    const QList<KeysymEvent> events = keysymEvents(keys);
+    if (events.isEmpty())
+        return;
+    // Whatever modifier the user still holds (the ones of the next-field key, say) is let
+    // go first, so that each keystroke has exactly its own.
+    m_portal->send(modifierReleases() + events);
 }
 
 KeyGrab KdeKeyboard::grabKey(QKeyCombination key)

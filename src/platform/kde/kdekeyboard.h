@@ -44,8 +44,12 @@ public:
     bool canSendKeys() const override;
     // The last window KWin reported, without asking: None until the first report.
     FocusedWindow focusedWindow() override;
-    // No Wayland client can learn the keyboard's state: always false.
+    // No Wayland client can learn the keyboard's state: always false. sendKeystrokes() lets
+    // go of every modifier instead before it types.
     bool modifiersHeld() override { return false; }
+    // As Keyboard says, but for the keys the user holds: every modifier key is let go
+    // first, held or not, since none can be known to be held (the compositor then takes it
+    // as up until the user presses it again).
     void sendKeystrokes(const QList<QKeyCombination> &keys) override;
     // Waits for kglobalaccel's answer (bounded by half a second).
     KeyGrab grabKey(QKeyCombination key) override;

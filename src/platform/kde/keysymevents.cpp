@@ -37,3 +37,13 @@ QList<KeysymEvent> keysymEvents(const QList<QKeyCombination> &keys)
     }
     return events;
 }
+
+QList<KeysymEvent> modifierReleases()
+{
+    QList<KeysymEvent> events;
+    for (const quint32 keysym : {Keysym::Shift_L, Keysym::Shift_L + 1, Keysym::Control_L,
+                                 Keysym::Control_L + 1, Keysym::Alt_L, Keysym::Alt_L + 1,
+                                 Keysym::Super_L, Keysym::Super_L + 1, Keysym::ISO_Level3_Shift})
+        events.append({keysym, false});
+    return events;
+}

@@ -19,3 +19,9 @@ struct KeysymEvent
 // order, so that no key stays down after any keystroke. A key without a keysym of its own
 // (see keysymOfQtKey) is left out with its modifiers.
 QList<KeysymEvent> keysymEvents(const QList<QKeyCombination> &keys);
+
+// Releases of every modifier key, both of each (Shift, Ctrl, Alt, Super) and AltGr. Under
+// Wayland no client can learn whether the user holds one, and the compositor joins the keys
+// of every keyboard: a Ctrl held on the user's would make a typed V a Ctrl+V. A release of a
+// key that is up does nothing.
+QList<KeysymEvent> modifierReleases();

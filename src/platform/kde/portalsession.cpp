@@ -206,6 +206,11 @@ void PortalSession::onClosed(const QVariantMap &details)
                      SLOT(onClosed(QVariantMap)));
     m_session.clear();
     stopListening();
+    if (!m_sending.isEmpty()) {
+        qCWarning(lcPlatform) << "Keystrokes dropped with the closed session:" << m_sending.size()
+                              << "key events";
+        m_sending.clear();
+    }
     // The next keystrokes ask for a new one.
     setState(State::Idle);
 }
