@@ -4,16 +4,21 @@
 # tests/platform/on_kwin.sh (KWin with XWayland on a session bus of its own, the desktop
 # portal with KDE's backend): the Qt form runs as a Wayland program, where no XTEST
 # keystroke reaches it, and Quillet, on XWayland, types through the portal's RemoteDesktop
-# session, asked for at the first paste. A click on a grab button with Paste on Click and
-# Tab after Paste pastes the field into the form's focused line edit, exactly, and moves on:
-# the click on the X11 bar left the keyboard focus in the Wayland form.
-# Usage: on_kwin.sh e2e_fillkde.sh QUILLET_BINARY LIB_SH FIXTURE_FOLDER QTFORM
+# session, asked for at the first paste.
+# - A click on a grab button with Paste on Click and Tab after Paste pastes the field into
+#   the form's focused line edit, exactly, and moves on: the click on the X11 bar left the
+#   keyboard focus in the Wayland form.
+# - The next-field key, a KDE shortcut of Quillet's (kglobalaccel), pressed while the
+#   Wayland form has the focus (by portalkeys, through a portal session of its own, which
+#   KWin takes as a keyboard's), fills the fill order's next step and moves on.
+# Usage: on_kwin.sh e2e_fillkde.sh QUILLET_BINARY LIB_SH FIXTURE_FOLDER QTFORM PORTALKEYS
 set -uo pipefail
 bin=${1:?quillet binary}
 # shellcheck source=../../scripts/lib.sh
 . "${2:?lib.sh}"
 fixtures=${3:?fixture folder}
 qtform=${4:?qtform binary}
+portalkeys=${5:?portalkeys binary}
 . "$(dirname "$0")/fillforms.sh"
 
 tmp=$(mktemp -d /tmp/quillet-e2e_fillkde.XXXXXX)
@@ -37,8 +42,8 @@ fail() {
 mkdir -p "$tmp/program/Local PADs"
 cp "$bin" "$tmp/program/quillet"
 cp "$fixtures/Fill Form.xml" "$tmp/program/Local PADs/"
-printf '[Fill]\nPasteOnClick=True\nTabAfterPaste=True\n[PAD File]\nLastLoaded="Fill Form.xml"\n' \
-    >"$tmp/program/Quillet.ini"
+printf '%s\n' '[Fill]' PasteOnClick=True TabAfterPaste=True FieldKeys=True ActiveOrder=KDE \
+    '[Fill Orders]' KDE=Ver '[PAD File]' 'LastLoaded="Fill Form.xml"' >"$tmp/program/Quillet.ini"
 (cd "$tmp" && exec env QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="quillet.*=true" \
     ASAN_OPTIONS=detect_leaks=0 "$tmp/program/quillet") >"$tmp/quillet.log" 2>&1 &
 pids+=($!)
@@ -58,4 +63,11 @@ quillet_wait_for 30 form_focus_is "$state" 0 || {
 xdotool mousemove --window "$bar" $((1 + 137 + 27 * 3 + 13)) 8 click 1 || fail "no click"
 quillet_wait_for 20 eval "form_is '$state' 0 'Filler Ünïcode' && form_focus_is '$state' 1" ||
     fail "the click did not paste Title into the Wayland form and move on: $(cat "$state")"
-echo "e2e_fillkde: a click pasted into the Wayland form through the portal: passed"
+echo "e2e_fillkde: a click pasted into the Wayland form through the portal"
+
+"$portalkeys" Ctrl+Alt+N >"$tmp/portalkeys.log" 2>&1 &
+pids+=($!)
+quillet_wait_for 20 eval "form_is '$state' 1 '3.1.4' && form_focus_is '$state' 2" ||
+    fail "the next-field key did not fill the second line edit: $(cat "$state" "$tmp/portalkeys.log")"
+form_is "$state" 0 'Filler Ünïcode' || fail "the first line edit changed: $(cat "$state")"
+echo "e2e_fillkde: KDE's shortcut of the next-field key filled the Wayland form: passed"
