@@ -25,7 +25,7 @@ void SessionKeyboard::prepare()
 
 FocusedWindow SessionKeyboard::focusedWindow()
 {
-    const FocusedWindow x11 = m_x11.focusedWindow();
+    FocusedWindow x11 = m_x11.focusedWindow();
     // XWayland's focus may rest on a window of the compositor's own, which carries no class
     // (KWin's, while a Wayland window has the focus): that is no program to type into.
     if (x11.kind == FocusedWindow::Kind::Own ||

@@ -258,7 +258,7 @@ struct WaylandClipboard::Private
     void startRead(quint64 change);
     void readPipe();
     void pipeEnded();
-    void finish(std::optional<QString> text, bool tooLarge = false);
+    void finish(const std::optional<QString> &text, bool tooLarge = false);
     void endRead();
 
     void send(Source *source, const QByteArray &type, int fd);
@@ -854,7 +854,7 @@ void WaylandClipboard::Private::readSynced(void *data, wl_callback *callback, ui
     d->finish(std::move(text));
 }
 
-void WaylandClipboard::Private::finish(std::optional<QString> text, bool tooLarge)
+void WaylandClipboard::Private::finish(const std::optional<QString> &text, bool tooLarge)
 {
     const quint64 of = read->change;
     endRead();
@@ -862,14 +862,13 @@ void WaylandClipboard::Private::finish(std::optional<QString> text, bool tooLarg
         qCInfo(lcClipboard,
                "Wayland clipboard: change %llu: the text passes the limit of %lld bytes",
                static_cast<unsigned long long>(of), static_cast<long long>(limits.maxTextBytes));
-    } else if (text) {
-        qCDebug(lcClipboard, "Wayland clipboard: change %llu: %lld characters",
-                static_cast<unsigned long long>(of), static_cast<long long>(text->size()));
     } else {
-        qCDebug(lcClipboard, "Wayland clipboard: change %llu: failed",
-                static_cast<unsigned long long>(of));
+        const QString what = text ? QString::number(text->size()) + QStringLiteral(" characters")
+                                  : QStringLiteral("failed");
+        qCDebug(lcClipboard, "Wayland clipboard: change %llu: %s",
+                static_cast<unsigned long long>(of), qPrintable(what));
     }
-    q->textRead({of, std::move(text), tooLarge});
+    q->textRead({of, text, tooLarge});
 }
 
 void WaylandClipboard::Private::endRead()
