@@ -103,6 +103,22 @@ private:
 // The desktop portal's RemoteDesktop interface as the test wants it to answer: each
 // request's Response with the code set for its method (0 by default), the session's
 // Close, and every call recorded.
+// KWin's scripting as the focus script needs it: loadScript answers a script id, run
+// answers nothing.
+class FakeKWin : public QDBusVirtualObject
+{
+public:
+    QString introspect(const QString &) const override { return {}; }
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        if (message.member() == QStringLiteral("loadScript"))
+            return connection.send(message.createReply(QVariant(7)));
+        if (message.member() == QStringLiteral("run"))
+            return connection.send(message.createReply());
+        return false;
+    }
+};
+
 class FakePortal : public QDBusVirtualObject
 {
 public:
@@ -231,6 +247,7 @@ private slots:
     void keysymEvents();
     void focusReports_data();
     void focusReports();
+    void focusReportsOnlyFromKWin();
 
     void typesOnceStarted();
     void asksOnlyWhenTold();
@@ -289,6 +306,44 @@ void TestKdeKeyboard::cleanup()
     m_clientBus = QDBusConnection(QString());
     m_portal.reset();
     m_bus.reset();
+}
+
+// Another program on the session bus may call the focus object too: only the connection
+// that answered loadScript, KWin's, is believed.
+void TestKdeKeyboard::focusReportsOnlyFromKWin()
+{
+    QDBusConnection kwinBus = m_bus->connect(QStringLiteral("kwin%1").arg(m_connections));
+    QDBusConnection otherBus = m_bus->connect(QStringLiteral("other%1").arg(m_connections));
+    FakeKWin kwin;
+    QVERIFY(kwinBus.registerVirtualObject(QStringLiteral("/"), &kwin, QDBusConnection::SubPath));
+    QVERIFY(kwinBus.registerService(QStringLiteral("org.kde.KWin")));
+    KWinFocus focus(m_clientBus);
+    QSignalSpy changed(&focus, &KWinFocus::focusChanged);
+    focus.start();
+    const auto report = [this, &focus](const QDBusConnection &from, const QString &appId) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            m_clientBus.baseService(), focus.objectPath(),
+            QStringLiteral("org.example.quillet.KWinFocus"), QStringLiteral("windowActivated"));
+        call.setArguments({appId, appId, QStringLiteral("{1}"), QString(), QStringLiteral("1")});
+        // The object answers on this thread: no waiting for its reply here.
+        from.send(call);
+    };
+    // Once KWin has answered loadScript (the script runs after it): KWin's report counts.
+    QTRY_VERIFY(focus.focusedWindow().className.isEmpty() &&
+                    (report(kwinBus, QStringLiteral("firefox")), false) ||
+                focus.focusedWindow().className == QStringLiteral("firefox"));
+    // Another program's does not: of the two reports, KWin's alone is taken.
+    for (const QString &next : {QStringLiteral("konsole"), QStringLiteral("foot")}) {
+        const qsizetype before = changed.size();
+        report(otherBus, QStringLiteral("xterm"));
+        report(kwinBus, next);
+        QTRY_COMPARE(focus.focusedWindow().className, next);
+        QCoreApplication::processEvents();
+        QCOMPARE(changed.size(), before + 1);
+        QCOMPARE(focus.focusedWindow().className, next);
+    }
+    QDBusConnection::disconnectFromBus(kwinBus.name());
+    QDBusConnection::disconnectFromBus(otherBus.name());
 }
 
 void TestKdeKeyboard::roundTrip()

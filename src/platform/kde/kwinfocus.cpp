@@ -81,6 +81,7 @@ void KWinFocus::start()
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
         w->deleteLater();
         const QDBusPendingReply<int> reply = *w;
+        m_kwin = reply.reply().service();
         if (reply.isError() || reply.value() < 0) {
             qCWarning(lcPlatform).noquote()
                 << "No focused window from KWin: loading the script failed:"
@@ -129,6 +130,11 @@ quint32 KWinFocus::idOf(const QString &internalId)
 void KWinFocus::windowActivated(const QString &resourceName, const QString &resourceClass,
                                 const QString &internalId, const QString &x11Id, const QString &pid)
 {
+    if (calledFromDBus() && (m_kwin.isEmpty() || message().service() != m_kwin)) {
+        qCWarning(lcPlatform).noquote()
+            << "KWin's focus: ignored a report from" << message().service() << "(not KWin)";
+        return;
+    }
     FocusedWindow window;
     if (!internalId.isEmpty()) {
         bool isX11 = false;

@@ -4,6 +4,7 @@
 #include "platform/keyboard.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
 
@@ -15,7 +16,10 @@ class QTemporaryFile;
 // loaded through org.kde.KWin /Scripting, reports the active window to an object of ours on
 // the session bus each time it changes (workspace.clientActivated), and once when it starts.
 // The last report is kept, so that asking never waits.
-class KWinFocus : public QObject
+//
+// Any program on the session bus could call the object: only KWin's reports count, from the
+// connection that answered the script's loading (the one that owns org.kde.KWin).
+class KWinFocus : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.example.quillet.KWinFocus")
@@ -35,6 +39,8 @@ public:
 
     // The id a Wayland window gets from KWin's id of it (a UUID): never 0.
     static quint32 idOf(const QString &internalId);
+    // Where the script reports to, on the bus.
+    QString objectPath() const { return m_objectPath; }
 
 signals:
     // Another window took the focus (or the first report came).
@@ -56,5 +62,7 @@ private:
     QString m_pluginName;
     std::unique_ptr<QTemporaryFile> m_script;
     bool m_started = false;
+    // KWin's unique name on the bus, from its answer to loadScript.
+    QString m_kwin;
     FocusedWindow m_window;
 };
