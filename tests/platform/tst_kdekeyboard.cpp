@@ -26,6 +26,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 Q_DECLARE_METATYPE(QList<KeysymEvent>)
 
 namespace {
@@ -329,11 +331,14 @@ void TestKdeKeyboard::focusReportsOnlyFromKWin()
         from.send(call);
     };
     // Once KWin has answered loadScript (the script runs after it): KWin's report counts.
-    QTRY_VERIFY(focus.focusedWindow().className.isEmpty() &&
-                    (report(kwinBus, QStringLiteral("firefox")), false) ||
-                focus.focusedWindow().className == QStringLiteral("firefox"));
+    QTRY_VERIFY((report(kwinBus, QStringLiteral("firefox")),
+                 focus.focusedWindow().className == QStringLiteral("firefox")));
     // Another program's does not: of the two reports, KWin's alone is taken.
     for (const QString &next : {QStringLiteral("konsole"), QStringLiteral("foot")}) {
+        // KWin's mark: every report of KWin's sent before it has come (one connection's
+        // messages keep their order).
+        report(kwinBus, u"mark-"_s + next);
+        QTRY_COMPARE(focus.focusedWindow().className, u"mark-"_s + next);
         const qsizetype before = changed.size();
         report(otherBus, QStringLiteral("xterm"));
         report(kwinBus, next);
