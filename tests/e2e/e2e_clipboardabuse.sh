@@ -13,12 +13,14 @@
 : "${E2E_CLIPOWNER:?the clipowner helper}"
 PAD_W=800 PAD_H=17
 # The reader's limit and the bound of the program's peak memory for a text of that size:
-# three times its bytes and 40 MB. A sanitized build needs room for its own bookkeeping.
+# three times its bytes and 40 MB. A sanitized build needs room for its own bookkeeping:
+# twice the text's share, and 120 MB for the program itself (85 MB measured before any
+# text, with its D-Bus and Wayland libraries loaded).
 LIMIT=$((128 * 1024 * 1024))
 BOUND_KB=$(((3 * LIMIT + 40 * 1024 * 1024) / 1024))
 case "$(readelf -s --wide "$E2E_BIN" 2>/dev/null | grep -c '__[at]san_init')" in
 0) ;;
-*) BOUND_KB=$((BOUND_KB * 2)) ;;
+*) BOUND_KB=$(((2 * 3 * LIMIT + 120 * 1024 * 1024) / 1024)) ;;
 esac
 
 clipboard_start
