@@ -20,17 +20,14 @@ import os
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "browser"))
 import catalogforms  # noqa: E402
-from harness import (  # noqa: E402
-    Display, Quillet, remove_folder, start_chromium, wait_for, write_manifest)
+from harness import QuilletWithChromium, wait_for  # noqa: E402
 
-EXTENSION_ID = "nilnchcinhiicelpopihlghdcphpcafh"
 FIXTURE = os.path.join(ROOT, "tests", "data", "browser", "Quillet Test.xml")
 # XTEST keysyms: Alt_L Shift_L q; Control_L Alt_L n; Control_L Alt_L r.
 COMMAND = "key 0xffe9 0xffe1 0x71"
@@ -69,94 +66,71 @@ def main():
         if not os.access(path, os.X_OK):
             sys.exit(f"missing {path}")
 
-    tmp = tempfile.mkdtemp(prefix="quillet-webextbench-")
-    cleanups = [lambda: remove_folder(tmp)]
-    try:
-        display = Display(tmp)
-        cleanups.append(display.stop)
-        os.environ["DISPLAY"] = display.name
-        server = catalogforms.Server()
-        cleanups.append(server.stop)
-        home, runtime = os.path.join(tmp, "home"), os.path.join(tmp, "runtime")
-        os.makedirs(home)
-        os.makedirs(runtime, mode=0o700)
-        os.environ.update(HOME=home, XDG_RUNTIME_DIR=runtime)
-        order = ",".join(button for _, button in catalogforms.BENCH_FIELDS)
-        quillet = Quillet(binary, tmp, FIXTURE, display.name, home, runtime,
-                          "[Fill]\nFieldKeys=True\nActiveOrder=Bench\n"
-                          f"[Fill Orders]\nBench={order}\n")
-        cleanups.append(quillet.stop)
-        profile = os.path.join(tmp, "profile")
-        write_manifest(os.path.join(profile, "NativeMessagingHosts"),
-                       {"allowed_origins": [f"chrome-extension://{EXTENSION_ID}/"]},
-                       quillet.binary)
-        browser = start_chromium(profile, os.path.join(ROOT, "browser"))
-        cleanups.append(browser.quit)
+    order = ",".join(button for _, button in catalogforms.BENCH_FIELDS)
+    settings = f"[Fill]\nFieldKeys=True\nActiveOrder=Bench\n[Fill Orders]\nBench={order}\n"
+    with QuilletWithChromium(binary, FIXTURE, os.path.join(ROOT, "browser"), settings,
+                             "quillet-webextbench-") as session:
+        browser, server = session.browser, session.server
         xtest = XTest(driver_binary)
-        cleanups.append(xtest.stop)
+        try:
+            measure(browser, server, xtest, runs)
+        finally:
+            xtest.stop()
 
-        def fresh_form():
-            browser.get(server.url("bench"))
-            # A page that selenium loads leaves the keyboard in the browser's own controls:
-            # a click on the page's empty side puts it in the page, as a user's would.
-            subprocess.run(["xdotool", "mousemove", "900", "500", "click", "1"], check=True)
-            browser.execute_script("document.getElementById('b0').focus()")
-            wait_for(lambda: browser.execute_script(
-                "return document.readyState == 'complete' && document.hasFocus() && "
-                "document.activeElement && document.activeElement.id == 'b0'"),
-                what="the bench form with its first field focused")
 
-        def quick_wait(script):
-            """Asks the page every few milliseconds (wait_for's tenth of a second would
-            hold up the presses)."""
-            deadline = time.monotonic() + 30
-            while time.monotonic() < deadline:
-                answer = browser.execute_script(script)
-                if answer:
-                    return answer
-                time.sleep(0.002)
-            subprocess.run(["import", "-window", "root", "/tmp/webext_bench_fail.png"])
-            raise AssertionError("timed out: " + script)
+def measure(browser, server, xtest, runs):
+    """Both ways in turn, runs times each; prints the medians."""
+    def fresh_form():
+        browser.get(server.url("bench"))
+        # A page that selenium loads leaves the keyboard in the browser's own controls:
+        # a click on the page's empty side puts it in the page, as a user's would.
+        subprocess.run(["xdotool", "mousemove", "900", "500", "click", "1"], check=True)
+        browser.execute_script("document.getElementById('b0').focus()")
+        wait_for(lambda: browser.execute_script(
+            "return document.readyState == 'complete' && document.hasFocus() && "
+            "document.activeElement && document.activeElement.id == 'b0'"),
+            what="the bench form with its first field focused")
 
-        def filled_after(sent):
-            try:
-                done = wait_for(lambda: browser.execute_script("return window.filledAt"),
-                                what="every field filled")
-            except AssertionError:
-                subprocess.run(["import", "-window", "root", "/tmp/webext_bench_fail.png"])
-                raise
-            return done - sent * 1000
+    def quick_wait(script):
+        """Asks the page every few milliseconds (wait_for's tenth of a second would
+        hold up the presses)."""
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            answer = browser.execute_script(script)
+            if answer:
+                return answer
+            time.sleep(0.002)
+        raise AssertionError("timed out: " + script)
 
-        extension, keys = [], []
-        for _ in range(runs):
-            fresh_form()
-            extension.append(filled_after(xtest.send(COMMAND)))
-            fresh_form()
-            xtest.send(RESTART)
-            total = 0.0
-            count = len(catalogforms.BENCH_FIELDS)
-            for i in range(count):
-                sent = xtest.send(NEXT)
-                # The paste's input event; then the Tab's focus on the next field, which the
-                # next press waits for (the last Tab leaves the form).
-                got = quick_wait(f"return window.inputAt.b{i}")
-                if i + 1 < count:
-                    quick_wait(f"return window.focusAt.b{i + 1}")
-                total += got - sent * 1000
-            keys.append(total)
-        print(f"{len(catalogforms.BENCH_FIELDS)}-field form in Chromium, medians of {runs} "
-              "(ms, from the first input sent to every field filled)")
-        for name, spans in (("extension command, host started", extension),
-                            ("next-field key, 20 presses summed", keys)):
-            print(f"  {name:34} median {statistics.median(spans):8.1f}   "
-                  f"min {min(spans):8.1f}   max {max(spans):8.1f}")
-        print(f"  ratio keys / extension: {statistics.median(keys) / statistics.median(extension):.1f}")
-    finally:
-        for cleanup in reversed(cleanups):
-            try:
-                cleanup()
-            except Exception as error:  # a cleanup that fails must not hide the others
-                print(f"cleanup: {error}", file=sys.stderr)
+    def filled_after(sent):
+        done = wait_for(lambda: browser.execute_script("return window.filledAt"),
+                        what="every field filled")
+        return done - sent * 1000
+
+    extension, keys = [], []
+    for _ in range(runs):
+        fresh_form()
+        extension.append(filled_after(xtest.send(COMMAND)))
+        fresh_form()
+        xtest.send(RESTART)
+        total = 0.0
+        count = len(catalogforms.BENCH_FIELDS)
+        for i in range(count):
+            sent = xtest.send(NEXT)
+            # The paste's input event; then the Tab's focus on the next field, which the
+            # next press waits for (the last Tab leaves the form).
+            got = quick_wait(f"return window.inputAt.b{i}")
+            if i + 1 < count:
+                quick_wait(f"return window.focusAt.b{i + 1}")
+            total += got - sent * 1000
+        keys.append(total)
+    print(f"{len(catalogforms.BENCH_FIELDS)}-field form in Chromium, medians of {runs} "
+          "(ms, from the first input sent to every field filled)")
+    for name, spans in (("extension command, host started", extension),
+                        ("next-field key, 20 presses summed", keys)):
+        print(f"  {name:34} median {statistics.median(spans):8.1f}   "
+              f"min {min(spans):8.1f}   max {max(spans):8.1f}")
+    print(f"  ratio keys / extension: {statistics.median(keys) / statistics.median(extension):.1f}")
 
 
 if __name__ == "__main__":

@@ -6,11 +6,14 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WAIT = 30
 HOST_NAME = "org.example.quillet"
+# The extension's id in Chromium, fixed by its manifest's key.
+CHROMIUM_EXTENSION_ID = "nilnchcinhiicelpopihlghdcphpcafh"
 
 with open(os.path.join(HERE, "fields.json"), encoding="utf-8") as f:
     PAD = {field["id"]: field["value"] for field in json.load(f)["fields"]}
@@ -258,6 +261,54 @@ def start_chromium(profile, extension, driver="/usr/bin/chromedriver", arguments
     browser = webdriver.Chrome(service=Service(driver), options=options)
     browser.set_page_load_timeout(WAIT)
     return browser
+
+
+class QuilletWithChromium:
+    """A desktop of its own (Xvfb with openbox) in a fresh folder, the catalogue forms'
+    server, Quillet running there with pad loaded (and settings, more of Quillet.ini), and
+    Chromium with the extension whose host is Quillet's own binary: what the benchmark and
+    the extension's pictures start. A context manager: leaving it stops all of it."""
+
+    def __init__(self, binary, pad, extension, settings="", prefix="quillet-chromium-"):
+        import catalogforms
+        self.tmp = tempfile.mkdtemp(prefix=prefix)
+        self.cleanups = [lambda: remove_folder(self.tmp)]
+        try:
+            self.display = Display(self.tmp)
+            self.cleanups.append(self.display.stop)
+            os.environ["DISPLAY"] = self.display.name
+            self.server = catalogforms.Server()
+            self.cleanups.append(self.server.stop)
+            home, runtime = os.path.join(self.tmp, "home"), os.path.join(self.tmp, "runtime")
+            os.makedirs(home)
+            os.makedirs(runtime, mode=0o700)
+            os.environ.update(HOME=home, XDG_RUNTIME_DIR=runtime)
+            self.quillet = Quillet(binary, self.tmp, pad, self.display.name, home, runtime,
+                                   settings)
+            self.cleanups.append(self.quillet.stop)
+            profile = os.path.join(self.tmp, "profile")
+            write_manifest(os.path.join(profile, "NativeMessagingHosts"),
+                           {"allowed_origins": [f"chrome-extension://{CHROMIUM_EXTENSION_ID}/"]},
+                           self.quillet.binary)
+            self.browser = start_chromium(profile, extension)
+            self.cleanups.append(self.browser.quit)
+        except BaseException:
+            self.stop()
+            raise
+
+    def stop(self):
+        for cleanup in reversed(self.cleanups):
+            try:
+                cleanup()
+            except Exception as error:  # one failing must not keep the others from running
+                print(f"cleanup: {error}", file=sys.stderr)
+        self.cleanups = []
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
 
 
 def pad_values(path):
